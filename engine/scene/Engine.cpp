@@ -1,0 +1,101 @@
+#include "engine/scene/Engine.h"
+
+#include <chrono>
+#include <stdexcept>
+
+namespace sm {
+
+namespace {
+using Clock = std::chrono::steady_clock;
+float MsSince(Clock::time_point t0) {
+    return std::chrono::duration<float, std::milli>(Clock::now() - t0).count();
+}
+} // namespace
+
+Engine::Engine() = default;
+
+Engine::~Engine() {
+    if (scene_)
+        scene_->Unload();
+    scene_.reset();
+}
+
+std::unique_ptr<Scene> Engine::NewScene(const std::string& name) {
+    auto scene = std::make_unique<Scene>(*this, name);
+    for (auto& install : installers_)
+        install(*scene);
+    return scene;
+}
+
+void Engine::SetScene(std::unique_ptr<Scene> scene) {
+    if (scene_) {
+        scene_->Unload();
+        scene_.reset();
+    }
+    scene_ = std::move(scene);
+    if (scene_)
+        scene_->Begin();
+}
+
+void Engine::LoadScene(const std::string& name) {
+    if (inFrame_)
+        pendingLoad_ = name;
+    else
+        DoLoad(name);
+}
+
+void Engine::DoLoad(const std::string& name) {
+    if (!source_)
+        throw std::logic_error("no scene source to load \"" + name + "\" from");
+    // Built in full before the running scene goes, so bad data leaves it standing.
+    std::unique_ptr<Scene> next = source_(*this, name);
+    SetScene(std::move(next));
+}
+
+void Engine::FixedStep(Scene& scene) {
+    auto t0 = Clock::now();
+    scene.RunStarts();
+    scene.RunFixedUpdate();
+    for (auto& s : scene.Systems())
+        s->FixedStep();
+    for (auto& s : scene.Systems())
+        s->AfterFixedStep();
+    scene.RunRoutines(Routine::Wait::FixedStep);
+    scene.FlushDestroyed();
+    fixedStepCpuMs_.push_back(MsSince(t0));
+}
+
+void Engine::Frame(float dt) {
+    auto t0 = Clock::now();
+    inFrame_ = true;
+    time_.BeginFrame(dt);
+    for (auto& hook : frameStartHooks_)
+        hook();
+    if (Scene* scene = scene_.get()) {
+        while (time_.NextFixedStep())
+            FixedStep(*scene);
+        time_.EndFixedSteps();
+        scene->RunStarts();
+        scene->RunUpdate();
+        scene->RunScheduledCalls();
+        scene->RunRoutines(Routine::Wait::Frame);
+        scene->RunLateUpdate();
+        scene->FlushDestroyed();
+        for (auto& s : scene->Systems())
+            s->EndFrame();
+        scene->FlushDestroyed();
+    } else {
+        while (time_.NextFixedStep()) {
+        }
+        time_.EndFixedSteps();
+    }
+    inFrame_ = false;
+    frameCpuMs_.push_back(MsSince(t0));
+    if (!pendingLoad_.empty()) {
+        std::string name = std::move(pendingLoad_);
+        pendingLoad_.clear();
+        DoLoad(name);
+    }
+}
+
+} // namespace sm

@@ -1,0 +1,105 @@
+#pragma once
+// The engine: time, the shared random generator, engine-wide services, the current scene and
+// the main loop.
+//
+// One frame, in this order (the only place the order is written down):
+//   1. Frame clock advances; frame-start hooks run (the pointer takes its queued events).
+//   2. As many fixed steps as the frame clock has room for, each:
+//        starts of components not yet started; fixed-update pass; each system's FixedStep
+//        (physics steps) then AfterFixedStep (contact and trigger callbacks); routines
+//        waiting for a fixed step; end of step (destruction).
+//   3. Starts; update pass; scheduled calls that are due (by due time, then order of
+//      scheduling); routines waiting for a frame or for seconds; late-update pass; end of step.
+//   4. Each system's EndFrame (visibility callbacks, drawing, audio); end of step.
+//   5. A scene load asked for during the frame happens here: the old scene unloads (disable
+//      and destroy calls), the new one loads, its objects go through their creation step.
+//
+// Within one object, components are called in the order they were added; between objects, in
+// creation order. Lifecycle of a component: creation step (once, when its object is first
+// active in the hierarchy; an object made inactive gets it at its first activation), enable
+// (at every activation), start (once, before its first fixed step or frame), per-step calls
+// while active and enabled, disable (at every deactivation), destroy (once, at the end of the
+// step in which Destroy was called, if it was ever created).
+
+#include "engine/core/Random.h"
+#include "engine/core/Time.h"
+#include "engine/scene/Scene.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+namespace sm {
+
+class Engine {
+public:
+    /// Builds the scene of a name (the level-data loader); throws LoadError on bad data.
+    using SceneSource = std::function<std::unique_ptr<Scene>(Engine&, const std::string& name)>;
+    /// Adds a module's system to every new scene, before any of its objects exist.
+    using SystemInstaller = std::function<void(Scene&)>;
+
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    Time& GetTime() { return time_; }
+    const Time& GetTime() const { return time_; }
+    Random& GetRandom() { return random_; }
+
+    // ---- engine-wide services (pointer, store, clock, audio device ...), owned here
+    template <class T> T& AddService(std::unique_ptr<T> service) {
+        T& ref = *service;
+        services_[typeid(T)] = std::shared_ptr<void>(std::move(service));
+        return ref;
+    }
+    template <class T> T* Service() const {
+        auto it = services_.find(typeid(T));
+        return it == services_.end() ? nullptr : static_cast<T*>(it->second.get());
+    }
+
+    void SetSceneSource(SceneSource source) { source_ = std::move(source); }
+    void AddSystemInstaller(SystemInstaller installer) {
+        installers_.push_back(std::move(installer));
+    }
+    void AddFrameStartHook(std::function<void()> hook) {
+        frameStartHooks_.push_back(std::move(hook));
+    }
+
+    /// A fresh scene with every module's system installed (for loaders and tests).
+    std::unique_ptr<Scene> NewScene(const std::string& name);
+    /// Makes `scene` current and runs its creation steps; the previous scene unloads first.
+    void SetScene(std::unique_ptr<Scene> scene);
+    /// Loads a scene by name through the scene source: at once when no frame is running,
+    /// otherwise at the end of the current frame. Throws LoadError on bad data when at once.
+    void LoadScene(const std::string& name);
+    Scene* CurrentScene() const { return scene_.get(); }
+
+    /// Runs one frame of `dt` seconds (see the order above).
+    void Frame(float dt);
+
+    /// CPU milliseconds of every frame and every fixed step so far (for the run report).
+    const std::vector<float>& FrameCpuMs() const { return frameCpuMs_; }
+    const std::vector<float>& FixedStepCpuMs() const { return fixedStepCpuMs_; }
+
+private:
+    void FixedStep(Scene& scene);
+    void DoLoad(const std::string& name);
+
+    Time time_;
+    Random random_;
+    std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
+    SceneSource source_;
+    std::vector<SystemInstaller> installers_;
+    std::vector<std::function<void()>> frameStartHooks_;
+    std::unique_ptr<Scene> scene_;
+    std::string pendingLoad_;
+    bool inFrame_ = false;
+    std::vector<float> frameCpuMs_;
+    std::vector<float> fixedStepCpuMs_;
+};
+
+} // namespace sm
