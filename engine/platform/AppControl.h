@@ -1,0 +1,80 @@
+#pragma once
+// What the game asks of the application around it: how fast to draw, whether to keep the screen
+// on, when to stop, how big the screen is, and opening a web page in the user's browser.
+
+#include "engine/core/Math.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+#include <vector>
+
+namespace sm {
+
+/// Starts a program from an argument vector and does not wait for it.
+class ProgramLauncher {
+public:
+    virtual ~ProgramLauncher() = default;
+    /// argv[0] is looked up in PATH. False when the program could not be started.
+    virtual bool Launch(const std::vector<std::string>& argv) = 0;
+};
+
+/// posix_spawnp straight into the program: no shell ever sees the arguments. Finished children
+/// are reaped at the next launch and at destruction, without ever blocking.
+class SpawnLauncher final : public ProgramLauncher {
+public:
+    SpawnLauncher() = default;
+    SpawnLauncher(const SpawnLauncher&) = delete;
+    SpawnLauncher& operator=(const SpawnLauncher&) = delete;
+    ~SpawnLauncher() override { Reap(); }
+
+    bool Launch(const std::vector<std::string>& argv) override;
+
+private:
+    void Reap();
+    std::vector<pid_t> children_;
+};
+
+/// An absolute http or https address with a host, made only of the characters an address may
+/// hold (no spaces, no control characters, no user name or password).
+bool IsOpenableUrl(std::string_view url);
+
+class AppControl {
+public:
+    static constexpr int kDefaultFrameRate = -1;
+
+    explicit AppControl(
+        std::unique_ptr<ProgramLauncher> launcher = std::make_unique<SpawnLauncher>());
+
+    /// Frames per second to aim for; kDefaultFrameRate leaves it to the platform.
+    int TargetFrameRate() const { return targetFrameRate_; }
+    /// Any value below 1 means the platform's default.
+    void SetTargetFrameRate(int framesPerSecond);
+
+    bool KeepScreenAwake() const { return keepScreenAwake_; }
+    void SetKeepScreenAwake(bool awake) { keepScreenAwake_ = awake; }
+
+    /// Asks the main loop to stop after the current frame.
+    void Quit() { quitRequested_ = true; }
+    bool QuitRequested() const { return quitRequested_; }
+
+    /// In pixels; set by the window, or by a headless run from its options.
+    IVec2 ScreenSize() const { return screenSize_; }
+    int ScreenWidth() const { return screenSize_.x; }
+    int ScreenHeight() const { return screenSize_.y; }
+    void SetScreenSize(int width, int height);
+
+    /// Opens the address with xdg-open. False when the address is refused by IsOpenableUrl
+    /// or the opener could not be started; whether a browser then shows it is not waited for.
+    bool OpenUrl(const std::string& url);
+
+private:
+    std::unique_ptr<ProgramLauncher> launcher_;
+    IVec2 screenSize_{0, 0};
+    int targetFrameRate_ = kDefaultFrameRate;
+    bool keepScreenAwake_ = false;
+    bool quitRequested_ = false;
+};
+
+} // namespace sm

@@ -1,0 +1,34 @@
+#pragma once
+// A fresh directory per test, removed with everything in it afterwards. ctest runs cases in
+// parallel processes, so each gets its own unique name.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace sm::test {
+
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = ::testing::TempDir() + "smithereens-platform-XXXXXX";
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            ADD_FAILURE() << "mkdtemp failed for " << pattern;
+        }
+        path_ = pattern;
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    ~TempDir() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    const std::filesystem::path& Path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+} // namespace sm::test
