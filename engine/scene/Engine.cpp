@@ -33,8 +33,10 @@ void Engine::SetScene(std::unique_ptr<Scene> scene) {
         scene_.reset();
     }
     scene_ = std::move(scene);
-    if (scene_)
-        scene_->Begin();
+    if (!scene_)
+        return;
+    time_.SetFixedStep(scene_->FixedStep() > 0 ? scene_->FixedStep() : Time::kDefaultFixedStep);
+    scene_->Begin();
 }
 
 void Engine::LoadScene(const std::string& name) {

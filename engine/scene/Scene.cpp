@@ -92,6 +92,23 @@ GameObject* Scene::Find(std::string_view path) const {
     return nullptr;
 }
 
+const std::string& Scene::LayerName(int layer) const {
+    static const std::string none;
+    return layer >= 0 && layer < 32 ? layerNames_[layer] : none;
+}
+
+int Scene::LayerFromName(std::string_view name) const {
+    for (int i = 0; i < 32; ++i)
+        if (!layerNames_[i].empty() && layerNames_[i] == name)
+            return i;
+    return -1;
+}
+
+void Scene::SetLayerName(int layer, std::string name) {
+    if (layer >= 0 && layer < 32)
+        layerNames_[layer] = std::move(name);
+}
+
 void Scene::RemoveRoot(GameObject& o) {
     auto it = std::find(roots_.begin(), roots_.end(), &o);
     if (it != roots_.end())

@@ -83,6 +83,16 @@ public:
     GameObject* Template(std::string_view name) const;
     const std::map<std::string, GameObject*, std::less<>>& Templates() const { return templates_; }
 
+    /// The fixed step this scene asks for (0: the engine's default).
+    float FixedStep() const { return fixedStep_; }
+    void SetFixedStep(float step) { fixedStep_ = step; }
+
+    // ---- layer names (level data); layer 0 is "Default"
+    const std::string& LayerName(int layer) const;
+    /// The layer of a name, or -1.
+    int LayerFromName(std::string_view name) const;
+    void SetLayerName(int layer, std::string name);
+
     // ---- systems
     template <class T> T* System() const {
         auto it = systems_.find(typeid(T));
@@ -158,6 +168,7 @@ private:
     Engine& engine_;
     std::string name_;
     bool begun_ = false;
+    float fixedStep_ = 0;
     uint64_t nextSerial_ = 1;
     uint64_t poseClock_ = 1;
     uint64_t nextInvokeSeq_ = 1;
@@ -177,6 +188,7 @@ private:
     std::vector<Invocation> invocations_;
     std::vector<RunningRoutine> routines_;
 
+    std::string layerNames_[32] = {"Default"};
     std::unordered_map<std::type_index, SceneSystem*> systems_;
     std::vector<std::unique_ptr<SceneSystem>> systemOrder_;
 };

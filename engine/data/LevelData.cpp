@@ -1,0 +1,689 @@
+#include "engine/data/LevelData.h"
+
+#include "engine/scene/GameObject.h"
+
+#include <deque>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+namespace sm {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+/// A JSON path as segments ("objects", "3", "components", ...).
+using JsonPath = std::vector<std::string>;
+
+JsonPath Child(const JsonPath& p, std::string seg) {
+    JsonPath c = p;
+    c.push_back(std::move(seg));
+    return c;
+}
+
+std::string Joined(const JsonPath& p) {
+    std::string s;
+    for (auto& seg : p)
+        s += "/" + seg;
+    return s;
+}
+
+bool SafeRelativePath(const std::string& p) {
+    fs::path path(p);
+    if (p.empty() || path.is_absolute())
+        return false;
+    for (auto& part : path)
+        if (part == "..")
+            return false;
+    return true;
+}
+
+bool SafeSceneName(const std::string& name) {
+    if (name.empty())
+        return false;
+    for (char c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-')
+            return false;
+    return true;
+}
+
+} // namespace
+
+/// Where plain reference paths written in some JSON are looked up: the scene's roots, or the
+/// root of one template (or of one copy of it placed as an instance).
+struct RefScope {
+    std::string templateName; // empty: the scene
+    struct ObjectSpec* root = nullptr;
+};
+
+struct FieldSpec {
+    std::string name;
+    const Json* value;
+    const RefScope* scope;
+    std::string file;
+    JsonPath path;
+};
+
+struct ComponentSpec {
+    const ComponentType* type;
+    bool enabled = true;
+    std::vector<FieldSpec> fields;
+    Component* built = nullptr;
+};
+
+struct ObjectSpec {
+    std::string name = "GameObject";
+    std::string tag = "Untagged";
+    const Json* layer = nullptr;
+    const RefScope* layerScope = nullptr;
+    std::string file;
+    JsonPath path;
+    bool active = true;
+    Vec3 position{0};
+    Quat rotation = math::Identity();
+    Vec3 scale{1};
+    std::vector<ComponentSpec> components;
+    std::vector<std::unique_ptr<ObjectSpec>> children;
+    GameObject* built = nullptr;
+};
+
+/// Reads one scene document and what it includes into a scene, in two passes: first every
+/// object and component (so that references can point anywhere), then every field.
+class SceneBuilder final : public LoadContext {
+public:
+    SceneBuilder(const LevelData& data, Scene& scene) : data_(data), scene_(scene) {}
+
+    void Build(const std::string& text, const std::string& file) {
+        const Json& doc = Parse(text, file);
+        file_ = file;
+        Expect(doc.is_object(), {}, "a scene document (a JSON object)", doc);
+        CheckKeys(doc, file, {}, {"include", "settings", "resources", "templates", "objects"});
+        if (doc.contains("include"))
+            ReadIncludes(doc["include"], file);
+        CollectDefinitions(doc, file);
+        if (doc.contains("settings"))
+            ApplySettings(doc["settings"], file);
+
+        for (auto& [name, def] : templateDefs_)
+            BuildTemplate(name);
+
+        RefScope* sceneScope = NewScope("", nullptr);
+        std::vector<std::unique_ptr<ObjectSpec>> roots;
+        if (doc.contains("objects")) {
+            const Json& objects = doc["objects"];
+            Expect(objects.is_array(), {"objects"}, "an array of objects", objects);
+            for (size_t i = 0; i < objects.size(); ++i) {
+                JsonPath p{"objects", std::to_string(i)};
+                roots.push_back(ParseObject(objects[i], file, p, sceneScope, {}));
+                BuildObject(*roots.back(), nullptr, nullptr);
+            }
+        }
+        for (auto& [name, spec] : templateSpecs_)
+            LoadFields(*spec);
+        for (auto& r : roots)
+            LoadFields(*r);
+    }
+
+    // ---- LoadContext
+    Object* ResolveRef(const Json& value, const RefTarget& target) override {
+        if (value.is_null())
+            return nullptr;
+        if (!value.is_string())
+            Expected("a path to an object (a string) or null", value);
+        std::string path = value.get<std::string>();
+        GameObject* go = FindObject(path);
+        if (!go)
+            Fail("no object at \"" + path + "\"" + ScopeWords());
+        if (target.gameObject)
+            return go;
+        for (auto& c : go->Components())
+            if (target.matches(c.get()))
+                return c.get();
+        Fail("a " + std::string(target.label) + " component on \"" + path + "\"");
+    }
+
+    std::shared_ptr<void> ResolveResource(std::string_view kind, const Json& value) override {
+        if (value.is_string()) {
+            std::string name = value.get<std::string>();
+            auto it = resourceDefs_.find(name);
+            if (it == resourceDefs_.end())
+                Fail("no resource named \"" + name + "\"");
+            Def& def = it->second;
+            std::string defKind = (*def.json)["kind"].get<std::string>();
+            if (defKind != kind)
+                Fail("a " + std::string(kind) + ", but \"" + name + "\" is a " + defKind);
+            if (auto c = resourceCache_.find(name); c != resourceCache_.end())
+                return c->second;
+            if (!resolving_.insert(name).second)
+                Fail("a resource that does not contain itself (\"" + name + "\")");
+            auto saved = SwapPath(def.file, {"resources", name});
+            auto made = Generate(kind, *def.json);
+            RestorePath(saved);
+            resolving_.erase(name);
+            resourceCache_[name] = made;
+            return made;
+        }
+        if (value.is_object())
+            return Generate(kind, value);
+        Expected("a " + std::string(kind) + " (a resource name or a generator call)", value);
+    }
+
+    int ResolveLayer(const Json& value) override {
+        if (value.is_number_integer()) {
+            auto v = value.get<long long>();
+            if (v >= 0 && v < 32)
+                return static_cast<int>(v);
+        } else if (value.is_string()) {
+            int l = scene_.LayerFromName(value.get<std::string>());
+            if (l >= 0)
+                return l;
+            Fail("a layer name, but no layer is called \"" + value.get<std::string>() + "\"");
+        }
+        Expected("a layer (0 to 31, or a layer name)", value);
+    }
+
+private:
+    struct Def {
+        const Json* json;
+        std::string file;
+        JsonPath path;
+    };
+
+    const Json& Parse(const std::string& text, const std::string& file) {
+        try {
+            docs_.push_back(Json::parse(text));
+        } catch (const Json::parse_error& e) {
+            size_t line = 1, col = 1;
+            for (size_t i = 0; i + 1 < e.byte && i < text.size(); ++i) {
+                if (text[i] == '\n') {
+                    ++line;
+                    col = 1;
+                } else {
+                    ++col;
+                }
+            }
+            throw LoadError(file, "",
+                            "not valid JSON at line " + std::to_string(line) + ", column " +
+                                std::to_string(col));
+        }
+        return docs_.back();
+    }
+
+    const Json& ReadFile(const std::string& rel, const std::string& fromFile) {
+        fs::path p = data_.DataDir() / rel;
+        std::ifstream in(p, std::ios::binary);
+        if (!in)
+            throw LoadError(fromFile, Joined(path_), "a readable file \"" + p.string() + "\"");
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return Parse(ss.str(), p.string());
+    }
+
+    void Expect(bool ok, const JsonPath& p, const std::string& what, const Json& value) {
+        if (ok)
+            return;
+        path_ = p;
+        Expected(what, value);
+    }
+
+    void CheckKeys(const Json& j, const std::string& file, const JsonPath& p,
+                   std::initializer_list<const char*> allowed) {
+        for (auto& [key, v] : j.items()) {
+            bool known = false;
+            for (const char* a : allowed)
+                known = known || key == a;
+            if (!known) {
+                std::string list;
+                for (const char* a : allowed)
+                    list += (list.empty() ? "" : ", ") + std::string(a);
+                throw LoadError(file, Joined(Child(p, key)),
+                                "unknown key \"" + key + "\" (expected one of " + list + ")");
+            }
+        }
+    }
+
+    void ReadIncludes(const Json& list, const std::string& file) {
+        Expect(list.is_array(), {"include"}, "a list of file names", list);
+        for (size_t i = 0; i < list.size(); ++i) {
+            JsonPath p{"include", std::to_string(i)};
+            Expect(list[i].is_string() && SafeRelativePath(list[i].get<std::string>()), p,
+                   "a file name inside the data folder", list[i]);
+            path_ = p;
+            const Json& doc = ReadFile(list[i].get<std::string>(), file);
+            std::string incFile = (data_.DataDir() / list[i].get<std::string>()).string();
+            if (!doc.is_object())
+                throw LoadError(incFile, "", "a template document (a JSON object)");
+            CheckKeys(doc, incFile, {}, {"templates", "resources"});
+            CollectDefinitions(doc, incFile);
+        }
+    }
+
+    void CollectDefinitions(const Json& doc, const std::string& file) {
+        for (const char* section : {"templates", "resources"}) {
+            if (!doc.contains(section))
+                continue;
+            const Json& defs = doc[section];
+            Expect(defs.is_object(), {section}, std::string("an object of named ") + section, defs);
+            auto& table = std::string(section) == "templates" ? templateDefs_ : resourceDefs_;
+            for (auto& [name, def] : defs.items()) {
+                JsonPath p{section, name};
+                if (table.count(name)) {
+                    throw LoadError(file, Joined(p),
+                                    "a unique name, but \"" + name +
+                                        "\" is defined twice (also in " + table[name].file + ")");
+                }
+                Expect(def.is_object(), p, "an object", def);
+                if (&table == &resourceDefs_) {
+                    file_ = file;
+                    path_ = Child(p, "kind");
+                    if (!def.contains("kind") || !def["kind"].is_string())
+                        Fail("a \"kind\" (mesh, material, clip, ...)");
+                }
+                table[name] = Def{&def, file, p};
+            }
+        }
+    }
+
+    void ApplySettings(const Json& settings, const std::string& file) {
+        Expect(settings.is_object(), {"settings"}, "an object of settings", settings);
+        // Layer names first: other settings may name layers.
+        std::vector<std::string> order;
+        if (settings.contains("layers"))
+            order.push_back("layers");
+        for (auto& [key, v] : settings.items())
+            if (key != "layers")
+                order.push_back(key);
+        for (const std::string& key : order) {
+            file_ = file;
+            path_ = {"settings", key};
+            auto it = data_.settings_.find(key);
+            if (it == data_.settings_.end())
+                Fail("a known setting, not \"" + key + "\"");
+            it->second(settings[key], scene_, *this);
+        }
+    }
+
+    RefScope* NewScope(std::string templateName, ObjectSpec* root) {
+        scopes_.push_back(RefScope{std::move(templateName), root});
+        return &scopes_.back();
+    }
+
+    /// Reads an object and its subtree; "instance" copies a template's definition in place.
+    std::unique_ptr<ObjectSpec> ParseObject(const Json& j, const std::string& file,
+                                            const JsonPath& p, RefScope* scope,
+                                            std::vector<std::string> instanceStack) {
+        file_ = file;
+        Expect(j.is_object(), p, "an object", j);
+        CheckKeys(j, file, p,
+                  {"name", "tag", "layer", "active", "position", "rotation", "scale", "instance",
+                   "components", "children"});
+        std::unique_ptr<ObjectSpec> spec;
+        if (j.contains("instance"))
+            spec = ParseInstance(j["instance"], file, Child(p, "instance"), instanceStack);
+        else
+            spec = std::make_unique<ObjectSpec>();
+        if (!scope->root && !scope->templateName.empty())
+            scope->root = spec.get();
+        spec->file = file;
+        spec->path = p;
+        ReadObjectProperties(j, *spec, file, p, scope);
+        if (j.contains("components")) {
+            const Json& comps = j["components"];
+            Expect(comps.is_array(), Child(p, "components"), "an array of components", comps);
+            for (size_t i = 0; i < comps.size(); ++i)
+                MergeComponent(*spec, comps[i], file,
+                               Child(Child(p, "components"), std::to_string(i)), scope);
+        }
+        if (j.contains("children")) {
+            const Json& kids = j["children"];
+            Expect(kids.is_array(), Child(p, "children"), "an array of objects", kids);
+            for (size_t i = 0; i < kids.size(); ++i)
+                spec->children.push_back(ParseObject(kids[i], file,
+                                                     Child(Child(p, "children"), std::to_string(i)),
+                                                     scope, instanceStack));
+        }
+        return spec;
+    }
+
+    std::unique_ptr<ObjectSpec> ParseInstance(const Json& ref, const std::string& file,
+                                              const JsonPath& p, std::vector<std::string>& stack) {
+        file_ = file;
+        path_ = p;
+        if (!ref.is_string() || ref.get<std::string>().size() < 2 ||
+            ref.get<std::string>()[0] != '@')
+            Expected("a template name such as \"@Storey\"", ref);
+        std::string name = ref.get<std::string>().substr(1);
+        auto it = templateDefs_.find(name);
+        if (it == templateDefs_.end())
+            Fail("a template, but none is called \"" + name + "\"");
+        for (const std::string& s : stack)
+            if (s == name) {
+                std::string chain;
+                for (const std::string& t : stack)
+                    chain += t + " -> ";
+                Fail("no reference cycle in templates: " + chain + name);
+            }
+        stack.push_back(name);
+        const Def& def = it->second;
+        RefScope* inner = NewScope(name, nullptr);
+        return ParseObject(*def.json, def.file, def.path, inner, stack);
+    }
+
+    void ReadObjectProperties(const Json& j, ObjectSpec& s, const std::string& file,
+                              const JsonPath& p, RefScope* scope) {
+        file_ = file;
+        auto at = [&](const char* key) -> const Json* {
+            if (!j.contains(key))
+                return nullptr;
+            path_ = Child(p, key);
+            return &j[key];
+        };
+        if (auto* v = at("name")) {
+            if (!v->is_string())
+                Expected("a string", *v);
+            s.name = v->get<std::string>();
+        }
+        if (auto* v = at("tag")) {
+            if (!v->is_string())
+                Expected("a string", *v);
+            s.tag = v->get<std::string>();
+        }
+        if (auto* v = at("active"))
+            FieldCodec<bool>::Load(*v, s.active, *this);
+        if (auto* v = at("position"))
+            FieldCodec<Vec3>::Load(*v, s.position, *this);
+        if (auto* v = at("rotation"))
+            FieldCodec<Quat>::Load(*v, s.rotation, *this);
+        if (auto* v = at("scale"))
+            FieldCodec<Vec3>::Load(*v, s.scale, *this);
+        if (auto* v = at("layer")) {
+            s.layer = v;
+            s.layerScope = scope;
+        }
+    }
+
+    void MergeComponent(ObjectSpec& s, const Json& j, const std::string& file, const JsonPath& p,
+                        RefScope* scope) {
+        file_ = file;
+        path_ = p;
+        if (!j.is_object())
+            Expected("a component (an object with a \"type\")", j);
+        path_ = Child(p, "type");
+        if (!j.contains("type") || !j["type"].is_string())
+            Fail("a component \"type\"");
+        std::string typeName = j["type"].get<std::string>();
+        const ComponentType* type = data_.FindType(typeName);
+        if (!type)
+            Fail("a known component, not \"" + typeName + "\"");
+        if (!type->create)
+            Fail("a component that level data can make, not \"" + typeName + "\"");
+        // A component of a class the instance already has is adjusted, not added twice.
+        ComponentSpec* target = nullptr;
+        for (auto& c : s.components)
+            if (c.type == type)
+                target = &c;
+        if (!target) {
+            s.components.push_back(ComponentSpec{type, true, {}, nullptr});
+            target = &s.components.back();
+        }
+        for (auto& [key, value] : j.items()) {
+            if (key == "type")
+                continue;
+            path_ = Child(p, key);
+            if (key == "enabled") {
+                FieldCodec<bool>::Load(value, target->enabled, *this);
+                continue;
+            }
+            if (!type->FindField(key))
+                Fail("a field of " + typeName + ", but it has none called \"" + key + "\"" +
+                     FieldList(*type));
+            std::erase_if(target->fields, [&](const FieldSpec& f) { return f.name == key; });
+            target->fields.push_back(FieldSpec{key, &value, scope, file, Child(p, key)});
+        }
+    }
+
+    static std::string FieldList(const ComponentType& type) {
+        if (type.fields.empty())
+            return " (it has no fields)";
+        std::string list;
+        for (auto& f : type.fields)
+            list += (list.empty() ? "" : ", ") + f.name;
+        return " (fields: " + list + ")";
+    }
+
+    void BuildTemplate(const std::string& name) {
+        const Def& def = templateDefs_[name];
+        RefScope* scope = NewScope(name, nullptr);
+        std::vector<std::string> stack{name};
+        auto spec = ParseObject(*def.json, def.file, def.path, scope, stack);
+        BuildObject(*spec, nullptr, &name);
+        templateSpecs_[name] = std::move(spec);
+    }
+
+    void BuildObject(ObjectSpec& s, Transform* parent, const std::string* templateName) {
+        GameObject& o = templateName ? scene_.CreateTemplate(*templateName)
+                                     : scene_.CreateObject(s.name, parent);
+        s.built = &o;
+        o.SetName(s.name);
+        o.SetTag(s.tag);
+        if (s.layer) {
+            file_ = s.file;
+            path_ = Child(s.path, "layer");
+            o.SetLayer(ResolveLayer(*s.layer));
+        }
+        o.SetActive(s.active);
+        o.GetTransform().SetLocalPose(s.position, s.rotation);
+        o.GetTransform().SetLocalScale(s.scale);
+        for (ComponentSpec& c : s.components) {
+            c.built = o.AddComponent(*c.type);
+            c.built->SetEnabled(c.enabled);
+        }
+        for (auto& child : s.children)
+            BuildObject(*child, &o.GetTransform(), nullptr);
+    }
+
+    void LoadFields(ObjectSpec& s) {
+        for (ComponentSpec& c : s.components)
+            for (FieldSpec& f : c.fields) {
+                file_ = f.file;
+                path_ = f.path;
+                current_ = f.scope;
+                c.type->FindField(f.name)->load(*c.built, *f.value, *this);
+            }
+        for (auto& child : s.children)
+            LoadFields(*child);
+    }
+
+    GameObject* FindObject(const std::string& path) {
+        if (!path.empty() && path[0] == '@') {
+            std::string rest = path.substr(1);
+            size_t slash = rest.find('/');
+            std::string name = rest.substr(0, slash);
+            auto it = templateSpecs_.find(name);
+            if (it == templateSpecs_.end())
+                return nullptr;
+            GameObject* root = it->second->built;
+            if (slash == std::string::npos)
+                return root;
+            Transform* t = root->GetTransform().Find(rest.substr(slash + 1));
+            return t ? &t->GetGameObject() : nullptr;
+        }
+        if (current_ && current_->root) {
+            GameObject* root = current_->root->built;
+            if (path == ".")
+                return root;
+            Transform* t = root->GetTransform().Find(path);
+            return t ? &t->GetGameObject() : nullptr;
+        }
+        return scene_.Find(path);
+    }
+
+    std::string ScopeWords() const {
+        if (current_ && !current_->templateName.empty())
+            return " inside template \"" + current_->templateName + "\"";
+        return " in the scene";
+    }
+
+    std::shared_ptr<void> Generate(std::string_view kind, const Json& call) {
+        auto kindIt = data_.generators_.find(kind);
+        std::string gen = call.contains("generator") && call["generator"].is_string()
+                              ? call["generator"].get<std::string>()
+                              : "";
+        if (kindIt == data_.generators_.end())
+            Fail("a resource kind the game knows, not \"" + std::string(kind) + "\"");
+        auto genIt = kindIt->second.find(gen);
+        if (genIt == kindIt->second.end()) {
+            std::string list;
+            for (auto& [n, g] : kindIt->second)
+                list += (list.empty() ? "" : ", ") + n;
+            Fail("a " + std::string(kind) + " generator (one of " + list + "), not \"" + gen +
+                 "\"");
+        }
+        auto made = genIt->second(call, *this);
+        if (!made)
+            Fail("a " + std::string(kind) + " that its generator can make");
+        return made;
+    }
+
+    std::pair<std::string, JsonPath> SwapPath(const std::string& file, JsonPath p) {
+        auto saved = std::make_pair(file_, path_);
+        file_ = file;
+        path_ = std::move(p);
+        return saved;
+    }
+    void RestorePath(const std::pair<std::string, JsonPath>& saved) {
+        file_ = saved.first;
+        path_ = saved.second;
+    }
+
+    const LevelData& data_;
+    Scene& scene_;
+    std::deque<Json> docs_;
+    std::deque<RefScope> scopes_;
+    std::map<std::string, Def> templateDefs_;
+    std::map<std::string, Def> resourceDefs_;
+    std::map<std::string, std::unique_ptr<ObjectSpec>> templateSpecs_;
+    std::map<std::string, std::shared_ptr<void>> resourceCache_;
+    std::set<std::string> resolving_;
+    const RefScope* current_ = nullptr;
+};
+
+// ---- LevelData --------------------------------------------------------------------------------
+
+LevelData::LevelData(fs::path dataDir) : dataDir_(std::move(dataDir)) {}
+
+void LevelData::Register(const ComponentType& type) {
+    types_[type.name] = &type;
+}
+
+const ComponentType* LevelData::FindType(std::string_view name) const {
+    auto it = types_.find(name);
+    return it == types_.end() ? nullptr : it->second;
+}
+
+void LevelData::RegisterGenerator(std::string kind, std::string name, Generator generator) {
+    generators_[std::move(kind)][std::move(name)] = std::move(generator);
+}
+
+void LevelData::RegisterSettings(std::string section, SettingsHandler handler) {
+    settings_[std::move(section)] = std::move(handler);
+}
+
+std::unique_ptr<Scene> LevelData::LoadScene(Engine& engine, const std::string& name) const {
+    if (!SafeSceneName(name))
+        throw LoadError(name, "", "a scene name of letters, digits, '_' or '-'");
+    fs::path file = dataDir_ / "scenes" / (name + ".json");
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        throw LoadError(file.string(), "", "a readable scene file");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return LoadSceneText(engine, name, ss.str(), file.string());
+}
+
+std::unique_ptr<Scene> LevelData::LoadSceneText(Engine& engine, const std::string& name,
+                                                const std::string& text,
+                                                const std::string& file) const {
+    std::unique_ptr<Scene> scene = engine.NewScene(name);
+    SceneBuilder(*this, *scene).Build(text, file);
+    return scene;
+}
+
+namespace {
+Json DumpObject(const GameObject& o) {
+    Json j;
+    j["name"] = o.Name();
+    if (o.Tag() != "Untagged")
+        j["tag"] = o.Tag();
+    j["layer"] = o.Layer();
+    j["active"] = o.ActiveSelf();
+    const Transform& t = o.GetTransform();
+    j["position"] = FieldCodec<Vec3>::Dump(t.LocalPosition());
+    j["rotation"] = FieldCodec<Quat>::Dump(t.LocalRotation());
+    j["scale"] = FieldCodec<Vec3>::Dump(t.LocalScale());
+    Json comps = Json::array();
+    for (size_t i = 1; i < o.Components().size(); ++i) {
+        const Component& c = *o.Components()[i];
+        Json cj;
+        cj["type"] = c.Type().name;
+        if (!c.Enabled())
+            cj["enabled"] = false;
+        for (const FieldInfo& f : c.Type().fields)
+            cj[f.name] = f.dump(c);
+        comps.push_back(std::move(cj));
+    }
+    if (!comps.empty())
+        j["components"] = std::move(comps);
+    Json kids = Json::array();
+    for (Transform* child : t.Children())
+        kids.push_back(DumpObject(child->GetGameObject()));
+    if (!kids.empty())
+        j["children"] = std::move(kids);
+    return j;
+}
+} // namespace
+
+Json LevelData::Dump(const Scene& scene) {
+    Json j;
+    j["templates"] = Json::object();
+    for (auto& [name, root] : scene.Templates())
+        j["templates"][name] = DumpObject(*root);
+    j["objects"] = Json::array();
+    for (GameObject* root : scene.Roots())
+        j["objects"].push_back(DumpObject(*root));
+    return j;
+}
+
+LevelData& LevelData::Install(Engine& engine, fs::path dataDir) {
+    LevelData& data = engine.AddService(std::make_unique<LevelData>(std::move(dataDir)));
+    data.RegisterSettings("fixedStep", [](const Json& v, Scene& scene, LoadContext& ctx) {
+        float step = 0;
+        FieldCodec<float>::Load(v, step, ctx);
+        if (step < 0.001f || step > 0.1f)
+            ctx.Expected("a fixed step between 0.001 and 0.1 seconds", v);
+        scene.SetFixedStep(step);
+    });
+    data.RegisterSettings("layers", [](const Json& v, Scene& scene, LoadContext& ctx) {
+        if (!v.is_object())
+            ctx.Expected("an object of layer number to name", v);
+        for (auto& [key, name] : v.items()) {
+            LoadContext::Scope s(ctx, key);
+            int layer = -1;
+            try {
+                layer = std::stoi(key);
+            } catch (const std::exception&) {
+            }
+            if (layer < 0 || layer > 31 || std::to_string(layer) != key)
+                ctx.Fail("a layer number from 0 to 31 as the key, not \"" + key + "\"");
+            if (!name.is_string())
+                ctx.Expected("a layer name", name);
+            scene.SetLayerName(layer, name.get<std::string>());
+        }
+    });
+    engine.SetSceneSource(
+        [&data](Engine& e, const std::string& name) { return data.LoadScene(e, name); });
+    return data;
+}
+
+} // namespace sm

@@ -1,0 +1,77 @@
+#pragma once
+// Level data: JSON scenes and templates, read into a Scene.
+//
+// A scene file (<data>/scenes/<Name>.json):
+//   {
+//     "include":   ["templates/weapons.json"],     files holding more templates and resources
+//     "settings":  {"fixedStep": 0.02, "layers": {"9": "Pieces"}, ...},
+//     "resources": {"Sky": {"kind": "material", "generator": "sky", ...}},
+//     "templates": {"Bomb": <object>},
+//     "objects":   [<object>, ...]
+//   }
+// An object:
+//   {"name": "Camera", "tag": "MainCamera", "layer": "Default" | 0, "active": true,
+//    "position": [x, y, z], "rotation": [x, y, z] (Euler degrees), "scale": [x, y, z],
+//    "instance": "@Template",             start from that template, then apply what follows
+//    "components": [{"type": "Camera", "enabled": true, "<field>": <value>, ...}],
+//    "children": [<object>, ...]}
+// References name objects by path: "Canvas/Strip/Bomb" from the scene's roots; inside a
+// template, relative to the template's root ("." is the root itself); "@Bomb/Body" names an
+// object of a template. The field's class decides whether the object or one of its
+// components is meant.
+//
+// Loading checks everything before the scene is handed over and stops at the first fault with
+// one LoadError naming the file, the JSON path and what was expected.
+
+#include "engine/scene/Engine.h"
+#include "engine/scene/Fields.h"
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace sm {
+
+class LevelData {
+public:
+    /// Makes a resource of one kind from a generator call's arguments (the whole JSON object).
+    using Generator = std::function<std::shared_ptr<void>(const Json& args, LoadContext& ctx)>;
+    /// Applies one section of a scene's "settings" to the new scene.
+    using SettingsHandler = std::function<void(const Json& value, Scene& scene, LoadContext& ctx)>;
+
+    explicit LevelData(std::filesystem::path dataDir);
+
+    const std::filesystem::path& DataDir() const { return dataDir_; }
+
+    template <class T> void Register() { Register(ComponentType::Of<T>()); }
+    void Register(const ComponentType& type);
+    const ComponentType* FindType(std::string_view name) const;
+
+    void RegisterGenerator(std::string kind, std::string name, Generator generator);
+    void RegisterSettings(std::string section, SettingsHandler handler);
+
+    /// Reads <data>/scenes/<name>.json into a new scene of `engine` (not yet begun).
+    std::unique_ptr<Scene> LoadScene(Engine& engine, const std::string& name) const;
+    /// Reads a scene document from text (tests); `file` names it in messages.
+    std::unique_ptr<Scene> LoadSceneText(Engine& engine, const std::string& name,
+                                         const std::string& text, const std::string& file) const;
+
+    /// Every object of a scene with its components' fields, as JSON (debug dump).
+    static Json Dump(const Scene& scene);
+
+    /// Registers the engine's own component classes and the "fixedStep" and "layers"
+    /// settings, and makes `engine` load its scenes from this data.
+    static LevelData& Install(Engine& engine, std::filesystem::path dataDir);
+
+private:
+    friend class SceneBuilder;
+    std::filesystem::path dataDir_;
+    std::map<std::string, const ComponentType*, std::less<>> types_;
+    std::map<std::string, std::map<std::string, Generator, std::less<>>, std::less<>> generators_;
+    std::map<std::string, SettingsHandler, std::less<>> settings_;
+};
+
+} // namespace sm

@@ -1,0 +1,244 @@
+#include "engine/data/LevelData.h"
+#include "engine/scene/GameObject.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace sm {
+
+struct TestShape {
+    std::string name;
+    float size = 0;
+};
+template <> struct ResourceTraits<TestShape> {
+    static constexpr const char* kKind = "shape";
+    static const std::string& Name(const TestShape& s) { return s.name; }
+};
+
+namespace {
+
+enum class Kind { Slow, Fast };
+
+class Probe : public Component {
+public:
+    static constexpr const char* kTypeName = "Probe";
+    int _count = 0;
+    float _speed = 0;
+    bool _on = false;
+    std::string _label;
+    Vec3 _offset{0};
+    Color _tint;
+    LayerMask _mask;
+    Kind _kind = Kind::Slow;
+    Ref<GameObject> _target;
+    Ref<GameObject> _self;
+    Ref<Probe> _peer;
+    std::vector<Ref<GameObject>> _list;
+    std::vector<int> _numbers;
+    std::shared_ptr<TestShape> _shape;
+
+    static void Describe(Fields<Probe>& f) {
+        f.Field("_count", &Probe::_count);
+        f.Field("_speed", &Probe::_speed);
+        f.Field("_on", &Probe::_on);
+        f.Field("_label", &Probe::_label);
+        f.Field("_offset", &Probe::_offset);
+        f.Field("_tint", &Probe::_tint);
+        f.Field("_mask", &Probe::_mask);
+        f.Enum("_kind", &Probe::_kind, {{"Slow", Kind::Slow}, {"Fast", Kind::Fast}});
+        f.Field("_target", &Probe::_target);
+        f.Field("_self", &Probe::_self);
+        f.Field("_peer", &Probe::_peer);
+        f.Field("_list", &Probe::_list);
+        f.Field("_numbers", &Probe::_numbers);
+        f.Field("_shape", &Probe::_shape);
+    }
+};
+
+struct LoaderFixture : ::testing::Test {
+    Engine engine;
+    LevelData& data = LevelData::Install(engine, SMITHEREENS_TEST_DATA_DIR);
+
+    LoaderFixture() {
+        data.Register<Probe>();
+        data.RegisterGenerator("shape", "box", [](const Json& args, LoadContext& ctx) {
+            auto s = std::make_shared<TestShape>();
+            s->name = "box";
+            LoadContext::Scope scope(ctx, "size");
+            FieldCodec<float>::Load(args.value("size", Json(1)), s->size, ctx);
+            return s;
+        });
+    }
+    std::unique_ptr<Scene> Load(const std::string& text) {
+        return data.LoadSceneText(engine, "Test", text, "test.json");
+    }
+};
+
+constexpr const char* kGoodScene = R"({
+  "include": ["templates/car.json"],
+  "settings": {"fixedStep": 0.01, "layers": {"18": "Cars", "12": "Ground"}},
+  "objects": [
+    {"name": "Ground", "layer": "Ground", "position": [0, -1, 0]},
+    {"name": "Manager", "components": [{
+      "type": "Probe", "_count": 3, "_speed": 2.5, "_on": true, "_label": "hi",
+      "_offset": [1, 2, 3], "_tint": "#ff800080", "_mask": ["Ground", "Cars", 0],
+      "_target": "Ground", "_peer": "Parked", "_list": ["Ground", null, "@Car/Body"],
+      "_numbers": [1, 2], "_shape": "Box"}]},
+    {"name": "Parked", "instance": "@Car", "position": [5, 0, 0],
+     "components": [{"type": "Probe", "_label": "parked", "_peer": "Manager"}]}
+  ]
+})";
+
+TEST_F(LoaderFixture, ReadsEveryKindOfFieldTemplatesAndInstances) {
+    auto scene = Load(kGoodScene);
+    EXPECT_FLOAT_EQ(scene->FixedStep(), 0.01f);
+    GameObject* manager = scene->Find("Manager");
+    ASSERT_NE(manager, nullptr);
+    auto* p = manager->GetComponent<Probe>();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->_count, 3);
+    EXPECT_FLOAT_EQ(p->_speed, 2.5f);
+    EXPECT_TRUE(p->_on);
+    EXPECT_EQ(p->_label, "hi");
+    EXPECT_EQ(p->_offset, Vec3(1, 2, 3));
+    EXPECT_NEAR(p->_tint.g, 128 / 255.0f, 1e-6f);
+    EXPECT_NEAR(p->_tint.a, 128 / 255.0f, 1e-6f);
+    EXPECT_EQ(p->_mask.value, (1u << 12) | (1u << 18) | 1u);
+    EXPECT_EQ(p->_target.Get(), scene->Find("Ground"));
+    GameObject* parked = scene->Find("Parked");
+    ASSERT_NE(parked, nullptr);
+    EXPECT_EQ(p->_peer.Get(), parked->GetComponent<Probe>());
+    ASSERT_EQ(p->_list.size(), 3u);
+    EXPECT_FALSE(p->_list[1]);
+    EXPECT_TRUE(p->_list[2]->IsTemplate());
+    EXPECT_EQ(p->_numbers, (std::vector<int>{1, 2}));
+    ASSERT_TRUE(p->_shape);
+    EXPECT_FLOAT_EQ(p->_shape->size, 2);
+
+    // The instance: template fields, then the overrides written at the instance.
+    auto* pp = parked->GetComponent<Probe>();
+    EXPECT_EQ(pp->_label, "parked");
+    EXPECT_EQ(pp->_kind, Kind::Fast);
+    EXPECT_EQ(pp->_peer.Get(), p);
+    EXPECT_EQ(pp->_self.Get(), parked) << "\".\" is the instance's own root";
+    GameObject* wheel = scene->Find("Parked/Body/Wheel");
+    ASSERT_NE(wheel, nullptr);
+    EXPECT_EQ(pp->_target.Get(), wheel) << "template paths resolve inside the instance";
+    EXPECT_EQ(wheel->GetComponent<Probe>()->_count, 4);
+    EXPECT_EQ(wheel->GetTransform().LocalPosition(), Vec3(1, 0, 0));
+    EXPECT_EQ(parked->Layer(), 18);
+    EXPECT_EQ(scene->Find("Ground")->Layer(), 12);
+    EXPECT_FALSE(manager->ActiveInHierarchy()) << "nothing runs before the scene begins";
+
+    Json dump = LevelData::Dump(*scene);
+    EXPECT_EQ(dump["objects"][1]["components"][0]["_peer"], "Parked:Probe");
+    EXPECT_EQ(dump["objects"][1]["components"][0]["_kind"], "Slow");
+    EXPECT_EQ(dump["templates"]["Car"]["components"][0]["_target"], "@Car/Body/Wheel");
+}
+
+TEST_F(LoaderFixture, SceneByNameBeginsWhenMadeCurrent) {
+    engine.LoadScene("Tiny");
+    Scene* scene = engine.CurrentScene();
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(scene->Name(), "Tiny");
+    EXPECT_TRUE(scene->Find("Thing")->ActiveInHierarchy());
+}
+
+struct BadCase {
+    const char* name;
+    const char* text;
+    std::vector<std::string> words; // every one must appear in the message
+};
+
+TEST_F(LoaderFixture, BadDocumentsStopWithOneClearMessage) {
+    const BadCase cases[] = {
+        {"syntax", "{\n  \"objects\": [,]\n}", {"test.json", "not valid JSON", "line 2"}},
+        {"top-level key", R"({"object": []})", {"test.json", "/object", "unknown key"}},
+        {"unknown component",
+         R"({"objects": [{"components": [{"type": "Nope"}]}]})",
+         {"/objects/0/components/0/type", "known component", "Nope"}},
+        {"unknown field",
+         R"({"objects": [{"components": [{"type": "Probe", "_nope": 1}]}]})",
+         {"/objects/0/components/0/_nope", "none called \"_nope\"", "_count"}},
+        {"wrong type",
+         R"({"objects": [{}, {"components": [{"type": "Probe", "_count": "ten"}]}]})",
+         {"/objects/1/components/0/_count", "expected an integer", "\"ten\""}},
+        {"wrong vector",
+         R"({"objects": [{"position": [1, 2]}]})",
+         {"/objects/0/position", "[x, y, z]"}},
+        {"dangling reference",
+         R"({"objects": [{"components": [{"type": "Probe", "_target": "Missing/Part"}]}]})",
+         {"/objects/0/components/0/_target", "no object at \"Missing/Part\""}},
+        {"reference to the wrong class",
+         R"({"objects": [{"name": "Plain"}, {"components": [{"type": "Probe", "_peer": "Plain"}]}]})",
+         {"/objects/1/components/0/_peer", "a Probe component on \"Plain\""}},
+        {"dangling reference in an array",
+         R"({"objects": [{"components": [{"type": "Probe", "_list": [null, "Gone"]}]}]})",
+         {"/objects/0/components/0/_list/1", "no object at \"Gone\""}},
+        {"reference cycle in templates",
+         R"({"templates": {"A": {"children": [{"instance": "@B"}]}, "B": {"instance": "@A"}}})",
+         {"reference cycle in templates", "A -> B -> A"}},
+        {"unknown template",
+         R"({"objects": [{"instance": "@Nope"}]})",
+         {"/objects/0/instance", "Nope"}},
+        {"unknown enum value",
+         R"({"objects": [{"components": [{"type": "Probe", "_kind": "Medium"}]}]})",
+         {"_kind", "one of Slow, Fast", "\"Medium\""}},
+        {"unknown layer", R"({"objects": [{"layer": "Lava"}]})", {"/objects/0/layer", "\"Lava\""}},
+        {"layer out of range", R"({"objects": [{"layer": 32}]})", {"/objects/0/layer", "0 to 31"}},
+        {"unknown resource",
+         R"({"objects": [{"components": [{"type": "Probe", "_shape": "Ball"}]}]})",
+         {"_shape", "no resource named \"Ball\""}},
+        {"unknown generator",
+         R"({"objects": [{"components": [{"type": "Probe", "_shape": {"generator": "cone"}}]}]})",
+         {"_shape", "generator", "box", "\"cone\""}},
+        {"bad generator argument",
+         R"({"resources": {"S": {"kind": "shape", "generator": "box", "size": "big"}},
+             "objects": [{"components": [{"type": "Probe", "_shape": "S"}]}]})",
+         {"/resources/S/size", "expected a number"}},
+        {"include outside the data folder",
+         R"({"include": ["../secrets.json"]})",
+         {"/include/0", "inside the data folder"}},
+        {"missing include",
+         R"({"include": ["templates/none.json"]})",
+         {"/include/0", "readable file"}},
+        {"error inside an included file",
+         R"({"include": ["templates/broken.json"]})",
+         {"broken.json", "/templates/Bad/components/0/_count", "an integer"}},
+        {"duplicate template",
+         R"({"include": ["templates/car.json"], "templates": {"Car": {}}})",
+         {"/templates/Car", "defined twice"}},
+        {"unknown setting",
+         R"({"settings": {"gravity": 3}})",
+         {"/settings/gravity", "known setting"}},
+        {"fixed step out of range",
+         R"({"settings": {"fixedStep": 0}})",
+         {"/settings/fixedStep", "between 0.001 and 0.1"}},
+    };
+    for (const BadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        size_t before = HandleTable::LiveCount();
+        try {
+            Load(c.text);
+            ADD_FAILURE() << "loaded without complaint";
+        } catch (const LoadError& e) {
+            std::string msg = e.what();
+            for (const std::string& w : c.words)
+                EXPECT_NE(msg.find(w), std::string::npos) << "missing \"" << w << "\" in: " << msg;
+        }
+        EXPECT_EQ(HandleTable::LiveCount(), before) << "nothing half-built is left behind";
+    }
+}
+
+TEST_F(LoaderFixture, BadSceneOnReloadLeavesTheRunningSceneStanding) {
+    engine.LoadScene("Tiny");
+    Scene* running = engine.CurrentScene();
+    EXPECT_THROW(engine.LoadScene("Broken"), LoadError);
+    EXPECT_EQ(engine.CurrentScene(), running);
+    EXPECT_THROW(engine.LoadScene("../Tiny"), LoadError);
+}
+
+} // namespace
+} // namespace sm
