@@ -1,0 +1,134 @@
+#pragma once
+// Every sound of the game summed into one interleaved stereo stream at kMixRate.
+//
+// Sounds play on sources. A source has a volume, a pitch and a mute switch, which apply at
+// once to everything it plays: any number of overlapping one-shot voices, each with a
+// volume and pitch of its own, and one looping clip (the "hold" sound of a held beam).
+// Pitch is playback rate: at pitch 1.05 a clip lasts 1/1.05 as long and sounds higher.
+// Muted voices keep their place in time, so unmuting resumes them where they would be.
+//
+// The game calls the mixer from its main thread while the audio device renders from its
+// own; every public call takes the mixer's lock, and clips are immutable and shared, so
+// neither side can see the other half-way through a change.
+
+#include "engine/audio/AudioClip.h"
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace sm {
+
+/// Names a source. A destroyed source's id stays dead: calls with it do nothing.
+struct SourceId {
+    uint32_t index = 0;
+    uint32_t generation = 0; // 0: no source
+
+    explicit operator bool() const { return generation != 0; }
+    friend bool operator==(const SourceId&, const SourceId&) = default;
+};
+
+/// What the mixer has played since it was made.
+struct MixReport {
+    uint64_t oneShotsStarted = 0;
+    /// StartLoop calls that started a loop, and loop clips swapped in while looping.
+    uint64_t loopsStarted = 0;
+    /// One-shots cut short because the voice limit was reached (the oldest goes first).
+    uint64_t voicesDropped = 0;
+    /// Starts of one-shots and loops, by clip name.
+    std::map<std::string, uint64_t> startedByClip;
+    uint64_t framesMixed = 0;
+    /// Largest absolute value of the summed signal, before the safety limiter.
+    float peak = 0.0f;
+    /// Output samples the safety limiter had to bend.
+    uint64_t samplesLimited = 0;
+};
+
+class Mixer {
+public:
+    struct Settings {
+        /// Most one-shot voices playing at once; a barrage beyond it drops its oldest.
+        size_t maxVoices = 32;
+    };
+    /// Below this level the sum passes untouched; above it, it bends smoothly towards 1.
+    /// Clips peak lower than this, so only overlapping sounds can reach it.
+    static constexpr float kLimiterKnee = 0.9f;
+
+    Mixer() : Mixer(Settings{}) {}
+    explicit Mixer(Settings settings);
+
+    SourceId CreateSource();
+    /// Stops everything the source plays.
+    void DestroySource(SourceId source);
+    bool IsAlive(SourceId source) const;
+
+    /// Starts `clip` once on `source`, on top of whatever it plays. Volume is clamped to
+    /// [0, 16] and pitch to [1/16, 16] (a non-number gives 0 and 1). False when the source
+    /// is dead or the clip is null.
+    bool PlayOneShot(SourceId source, ClipPtr clip, float volume = 1.0f, float pitch = 1.0f);
+
+    /// The clip the source loops. Changing it while looping restarts from the new clip's
+    /// start; a null clip stops the loop.
+    void SetLoopClip(SourceId source, ClipPtr clip);
+    /// Starts the loop from its first frame; does nothing when already looping or when
+    /// there is no loop clip.
+    void StartLoop(SourceId source);
+    void StopLoop(SourceId source);
+    bool IsLooping(SourceId source) const;
+
+    void SetVolume(SourceId source, float volume);
+    void SetPitch(SourceId source, float pitch);
+    void SetMuted(SourceId source, bool muted);
+    bool IsMuted(SourceId source) const;
+
+    void SetMasterVolume(float volume);
+    void SetMasterMuted(bool muted);
+    bool IsMasterMuted() const;
+
+    /// One-shot voices still playing.
+    size_t ActiveVoices() const;
+
+    /// Mixes the next size/2 frames into `stereo` (interleaved left, right), overwriting it.
+    void Render(std::span<float> stereo);
+
+    MixReport Report() const;
+
+private:
+    struct Source {
+        uint32_t generation = 1;
+        bool alive = false;
+        float volume = 1.0f;
+        float pitch = 1.0f;
+        bool muted = false;
+        ClipPtr loopClip;
+        bool looping = false;
+        double loopPosition = 0.0;
+    };
+    struct Voice {
+        ClipPtr clip;
+        SourceId source;
+        float volume;
+        float pitch;
+        double position;
+    };
+
+    Source* Find(SourceId id);
+    const Source* Find(SourceId id) const;
+    float Gain(const Source& source, float volume) const;
+    void CountStart(const AudioClip& clip);
+    void Limit(std::span<float> stereo);
+
+    mutable std::mutex mutex_;
+    Settings settings_;
+    std::vector<Source> sources_;
+    std::vector<uint32_t> freeSources_;
+    std::vector<Voice> voices_; // oldest first
+    float masterVolume_ = 1.0f;
+    bool masterMuted_ = false;
+    MixReport report_;
+};
+
+} // namespace sm
