@@ -6,13 +6,15 @@
 namespace sm {
 
 namespace {
-using Clock = std::chrono::steady_clock;
-float MsSince(Clock::time_point t0) {
-    return std::chrono::duration<float, std::milli>(Clock::now() - t0).count();
+using CpuClock = std::chrono::steady_clock;
+float MsSince(CpuClock::time_point t0) {
+    return std::chrono::duration<float, std::milli>(CpuClock::now() - t0).count();
 }
 } // namespace
 
-Engine::Engine() = default;
+Engine::Engine()
+    : prefs_(std::make_unique<KeyValueStore>(std::filesystem::path())),
+      clock_(std::make_unique<SystemClock>()) {}
 
 Engine::~Engine() {
     if (scene_)
@@ -55,7 +57,7 @@ void Engine::DoLoad(const std::string& name) {
 }
 
 void Engine::FixedStep(Scene& scene) {
-    auto t0 = Clock::now();
+    auto t0 = CpuClock::now();
     scene.RunStarts();
     scene.RunFixedUpdate();
     for (auto& s : scene.Systems())
@@ -68,9 +70,10 @@ void Engine::FixedStep(Scene& scene) {
 }
 
 void Engine::Frame(float dt) {
-    auto t0 = Clock::now();
+    auto t0 = CpuClock::now();
     inFrame_ = true;
     time_.BeginFrame(dt);
+    pointer_.BeginFrame();
     for (auto& hook : frameStartHooks_)
         hook();
     if (Scene* scene = scene_.get()) {

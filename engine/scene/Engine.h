@@ -3,7 +3,7 @@
 // the main loop.
 //
 // One frame, in this order (the only place the order is written down):
-//   1. Frame clock advances; frame-start hooks run (the pointer takes its queued events).
+//   1. Frame clock advances; the pointer takes its queued events; frame-start hooks run.
 //   2. As many fixed steps as the frame clock has room for, each:
 //        starts of components not yet started; fixed-update pass; each system's FixedStep
 //        (physics steps) then AfterFixedStep (contact and trigger callbacks); routines
@@ -23,10 +23,15 @@
 
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
+#include "engine/platform/AppControl.h"
+#include "engine/platform/Clock.h"
+#include "engine/platform/KeyValueStore.h"
+#include "engine/platform/Pointer.h"
 #include "engine/scene/Scene.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <typeindex>
 #include <unordered_map>
@@ -50,6 +55,16 @@ public:
     const Time& GetTime() const { return time_; }
     Random& GetRandom() { return random_; }
 
+    // ---- platform: pointer, application control, stored choices, local clock
+    Pointer& GetPointer() { return pointer_; }
+    AppControl& App() { return app_; }
+    /// The key-value store; in memory only until the application gives it a directory.
+    KeyValueStore& Prefs() { return *prefs_; }
+    void SetPrefs(std::unique_ptr<KeyValueStore> prefs) { prefs_ = std::move(prefs); }
+    /// Local date and time; the system clock unless a run replaces it (replays, tests).
+    Clock& GetClock() { return *clock_; }
+    void SetClock(std::unique_ptr<Clock> clock) { clock_ = std::move(clock); }
+
     // ---- engine-wide services (pointer, store, clock, audio device ...), owned here
     template <class T> T& AddService(std::unique_ptr<T> service) {
         T& ref = *service;
@@ -59,6 +74,19 @@ public:
     template <class T> T* Service() const {
         auto it = services_.find(typeid(T));
         return it == services_.end() ? nullptr : static_cast<T*>(it->second.get());
+    }
+
+    // ---- where things are on screen, for scripted input: a named UI element (given by the
+    // interface) and a world point through the main camera (given by drawing)
+    using ElementLocator = std::function<std::optional<Vec2>(const std::string& name)>;
+    using WorldLocator = std::function<std::optional<Vec2>(const Vec3& world)>;
+    void SetElementLocator(ElementLocator f) { locateElement_ = std::move(f); }
+    void SetWorldLocator(WorldLocator f) { locateWorld_ = std::move(f); }
+    std::optional<Vec2> LocateElement(const std::string& name) const {
+        return locateElement_ ? locateElement_(name) : std::nullopt;
+    }
+    std::optional<Vec2> LocateWorldPoint(const Vec3& world) const {
+        return locateWorld_ ? locateWorld_(world) : std::nullopt;
     }
 
     void SetSceneSource(SceneSource source) { source_ = std::move(source); }
@@ -91,8 +119,14 @@ private:
 
     Time time_;
     Random random_;
+    Pointer pointer_;
+    AppControl app_;
+    std::unique_ptr<KeyValueStore> prefs_;
+    std::unique_ptr<Clock> clock_;
     std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
     SceneSource source_;
+    ElementLocator locateElement_;
+    WorldLocator locateWorld_;
     std::vector<SystemInstaller> installers_;
     std::vector<std::function<void()>> frameStartHooks_;
     std::unique_ptr<Scene> scene_;

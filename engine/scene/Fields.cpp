@@ -8,7 +8,7 @@
 namespace sm {
 
 LoadError::LoadError(std::string file, std::string path, std::string expected)
-    : std::runtime_error(file + ": " + (path.empty() ? "/" : path) + ": " + expected),
+    : std::runtime_error(file + (path.empty() ? "" : ": " + path) + ": " + expected),
       file_(std::move(file)), path_(std::move(path)), expected_(std::move(expected)) {}
 
 std::string LoadContext::Path() const {

@@ -103,6 +103,7 @@ private:
     bool template_ = false;
     bool destroying_ = false;
     uint64_t serial_ = 0;
+    size_t rootSlot_ = 0;
     Transform* transform_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
 };

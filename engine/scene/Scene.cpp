@@ -46,9 +46,9 @@ GameObject& Scene::NewObject(std::string name, Transform* parent, bool isTemplat
     objects_.emplace(&o, std::move(owned));
     if (parent) {
         o.transform_->parent_ = parent;
-        parent->children_.push_back(o.transform_);
+        parent->children_.PushBack(o.transform_);
     } else if (!o.template_) {
-        roots_.push_back(&o);
+        roots_.PushBack(&o);
     }
     return o;
 }
@@ -81,7 +81,7 @@ size_t Scene::LiveObjectCount() const {
 GameObject* Scene::Find(std::string_view path) const {
     size_t slash = path.find('/');
     std::string_view first = path.substr(0, slash);
-    for (GameObject* root : roots_) {
+    for (GameObject* root : Roots()) {
         if (root->Name() != first)
             continue;
         if (slash == std::string_view::npos)
@@ -110,9 +110,7 @@ void Scene::SetLayerName(int layer, std::string name) {
 }
 
 void Scene::RemoveRoot(GameObject& o) {
-    auto it = std::find(roots_.begin(), roots_.end(), &o);
-    if (it != roots_.end())
-        roots_.erase(it);
+    roots_.Remove(&o);
 }
 
 // ---- cloning ----------------------------------------------------------------------------------
@@ -141,7 +139,7 @@ GameObject& Scene::CloneTree(const GameObject& src, Transform* parent, CloneMap&
         comps.emplace_back(&sc, c.get());
         o.components_.push_back(std::move(c));
     }
-    for (Transform* child : src.transform_->children_)
+    for (Transform* child : src.transform_->Children())
         if (!child->GetGameObject().destroying_)
             CloneTree(child->GetGameObject(), o.transform_, map, comps);
     return o;
@@ -183,9 +181,9 @@ void Scene::Begin() {
     if (begun_)
         return;
     begun_ = true;
-    std::vector<GameObject*> roots = roots_;
-    for (GameObject* root : roots)
-        if (Ref<GameObject>(root))
+    std::vector<Ref<GameObject>> roots(Roots().begin(), Roots().end());
+    for (auto& root : roots)
+        if (root)
             PropagateActive(*root, true);
     for (auto& s : systemOrder_)
         s->OnSceneStarted();
@@ -218,7 +216,7 @@ void Scene::PropagateActive(GameObject& o, bool parentActive) {
             return;
     }
     std::vector<Ref<GameObject>> children;
-    for (Transform* t : o.transform_->children_)
+    for (Transform* t : o.transform_->Children())
         children.emplace_back(&t->GetGameObject());
     for (auto& child : children)
         if (GameObject* c = child.Get(); c && c->Parent() == &o)
@@ -496,8 +494,8 @@ void Scene::FlushDestroyed() {
 void Scene::Unload() {
     // Objects made by destroy calls are destroyed in turn; the bound keeps a component that
     // keeps making objects from holding the unload forever.
-    for (int round = 0; round < 8 && !roots_.empty(); ++round) {
-        std::vector<GameObject*> roots = roots_;
+    for (int round = 0; round < 8 && !roots_.Empty(); ++round) {
+        std::vector<GameObject*> roots = Roots();
         for (GameObject* root : roots)
             Destroy(*root);
         FlushDestroyed();

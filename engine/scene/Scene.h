@@ -57,19 +57,19 @@ public:
     void Destroy(GameObject& object);
     void Destroy(Component& component);
 
-    const std::vector<GameObject*>& Roots() const { return roots_; }
+    const std::vector<GameObject*>& Roots() const { return roots_.Items(); }
     /// An object by path of names from a root ("Canvas/Strip/Bomb"); active or not.
     GameObject* Find(std::string_view path) const;
     /// Every component of class T on objects of the scene (not templates).
     template <class T> std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
         std::vector<T*> out;
-        for (GameObject* root : roots_)
+        for (GameObject* root : Roots())
             for (T* t : root->GetComponentsInChildren<T>(includeInactive))
                 out.push_back(t);
         return out;
     }
     template <class T> T* FindObjectOfType(bool includeInactive = false) const {
-        for (GameObject* root : roots_)
+        for (GameObject* root : Roots())
             if (T* t = root->GetComponentInChildren<T>(includeInactive))
                 return t;
         return nullptr;
@@ -174,7 +174,7 @@ private:
     uint64_t nextInvokeSeq_ = 1;
 
     std::unordered_map<const GameObject*, std::unique_ptr<GameObject>> objects_;
-    std::vector<GameObject*> roots_;
+    OrderedSlots<GameObject, &GameObject::rootSlot_> roots_;
     std::map<std::string, GameObject*, std::less<>> templates_;
 
     // Per-frame hook lists in creation order; destroyed entries test false and are swept out

@@ -15,7 +15,8 @@ void Transform::MarkMoved() {
         Transform* t = stack.back();
         stack.pop_back();
         t->poseStamp_ = stamp;
-        stack.insert(stack.end(), t->children_.begin(), t->children_.end());
+        const auto& children = t->Children();
+        stack.insert(stack.end(), children.begin(), children.end());
     }
 }
 
@@ -119,8 +120,7 @@ bool Transform::IsChildOf(const Transform& ancestor) const {
 
 void Transform::Detach() {
     if (parent_) {
-        auto& siblings = parent_->children_;
-        siblings.erase(std::find(siblings.begin(), siblings.end(), this));
+        parent_->children_.Remove(this);
         parent_ = nullptr;
     } else {
         GetScene().RemoveRoot(GetGameObject());
@@ -139,9 +139,9 @@ bool Transform::SetParent(Transform* parent, bool keepWorldPose) {
     Detach();
     parent_ = parent;
     if (parent)
-        parent->children_.push_back(this);
+        parent->children_.PushBack(this);
     else
-        GetScene().roots_.push_back(&GetGameObject());
+        GetScene().roots_.PushBack(&GetGameObject());
     if (keepWorldPose) {
         if (parent) {
             localPosition_ = parent->InverseTransformPoint(worldPos);
@@ -169,7 +169,7 @@ Transform* Transform::Find(std::string_view path) const {
         size_t slash = path.find('/');
         std::string_view name = path.substr(0, slash);
         const Transform* next = nullptr;
-        for (Transform* c : t->children_)
+        for (Transform* c : t->Children())
             if (c->GetGameObject().Name() == name) {
                 next = c;
                 break;
@@ -181,22 +181,16 @@ Transform* Transform::Find(std::string_view path) const {
 }
 
 int Transform::SiblingIndex() const {
-    if (!parent_) {
-        const auto& roots = GetScene().Roots();
-        return static_cast<int>(std::find(roots.begin(), roots.end(), &GetGameObject()) -
-                                roots.begin());
-    }
-    const auto& list = parent_->children_;
-    return static_cast<int>(std::find(list.begin(), list.end(), this) - list.begin());
+    if (!parent_)
+        return static_cast<int>(GetScene().roots_.IndexOf(&GetGameObject()));
+    return static_cast<int>(parent_->children_.IndexOf(this));
 }
 
 void Transform::SetSiblingIndex(int index) {
     if (!parent_)
         return;
-    auto& list = parent_->children_;
-    list.erase(std::find(list.begin(), list.end(), this));
-    index = math::Clamp(index, 0, static_cast<int>(list.size()));
-    list.insert(list.begin() + index, this);
+    parent_->children_.Remove(this);
+    parent_->children_.Insert(static_cast<size_t>(std::max(index, 0)), this);
 }
 
 } // namespace sm

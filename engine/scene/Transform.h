@@ -4,6 +4,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/OrderedSlots.h"
 
 #include <string_view>
 #include <vector>
@@ -56,9 +57,9 @@ public:
     /// Re-parents; keeps the world pose unless `keepWorldPose` is false. nullptr makes it a
     /// root of its scene. A parent inside its own subtree, or in another scene, is refused.
     bool SetParent(Transform* parent, bool keepWorldPose = true);
-    size_t ChildCount() const { return children_.size(); }
-    Transform& Child(size_t i) const { return *children_[i]; }
-    const std::vector<Transform*>& Children() const { return children_; }
+    size_t ChildCount() const { return children_.Size(); }
+    Transform& Child(size_t i) const { return *children_.Items()[i]; }
+    const std::vector<Transform*>& Children() const { return children_.Items(); }
     /// A descendant by a path of child names ("Arm/Hand"), or nullptr.
     Transform* Find(std::string_view path) const;
     int SiblingIndex() const;
@@ -79,7 +80,8 @@ private:
     Quat localRotation_ = math::Identity();
     Vec3 localScale_{1};
     Transform* parent_ = nullptr;
-    std::vector<Transform*> children_;
+    size_t siblingSlot_ = 0;
+    OrderedSlots<Transform, &Transform::siblingSlot_> children_;
     uint64_t poseStamp_ = 1;
 };
 

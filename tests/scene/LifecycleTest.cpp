@@ -148,3 +148,36 @@ TEST(Lifecycle, UnloadDisablesAndDestroysEverything) {
 
 } // namespace
 } // namespace sm::test
+
+namespace sm::test {
+namespace {
+
+std::string Names(const std::vector<Transform*>& list) {
+    std::string s;
+    for (Transform* t : list)
+        s += t->GetGameObject().Name();
+    return s;
+}
+
+// Crowds of objects leave their parent one by one (debris, unload); the order of the rest
+// must hold, and so must sibling indices.
+TEST(Hierarchy, ChildOrderSurvivesRemovalsAndMoves) {
+    SceneFixture f;
+    GameObject& p = f.scene->CreateObject("P");
+    for (const char* n : {"a", "b", "c", "d", "e"})
+        f.scene->CreateObject(n, &p.GetTransform());
+    Transform& pt = p.GetTransform();
+    f.scene->Destroy(pt.Find("b")->GetGameObject());
+    pt.Find("d")->SetParent(nullptr);
+    f.scene->FlushDestroyed();
+    EXPECT_EQ(Names(pt.Children()), "ace");
+    EXPECT_EQ(pt.Find("e")->SiblingIndex(), 2);
+    pt.Find("e")->SetSiblingIndex(0);
+    EXPECT_EQ(Names(pt.Children()), "eac");
+    EXPECT_EQ(pt.ChildCount(), 3u);
+    EXPECT_EQ(f.scene->Roots().back()->Name(), "d");
+    EXPECT_EQ(f.scene->Find("d")->GetTransform().SiblingIndex(), 1);
+}
+
+} // namespace
+} // namespace sm::test

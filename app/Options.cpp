@@ -1,0 +1,137 @@
+#include "app/Options.h"
+
+#include <charconv>
+#include <cmath>
+#include <tuple>
+
+namespace sm::app {
+
+namespace {
+
+template <class T> T Number(const std::string& flag, const std::string& text) {
+    T value{};
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size())
+        throw UsageError(flag + " expects a number, not \"" + text + "\"");
+    return value;
+}
+
+double Seconds(const std::string& flag, const std::string& text) {
+    // from_chars for floating point is complete in this standard library.
+    double v = Number<double>(flag, text);
+    if (!std::isfinite(v) || v < 0)
+        throw UsageError(flag + " expects a duration of 0 seconds or more, not \"" + text + "\"");
+    return v;
+}
+
+std::pair<int, int> Size(const std::string& flag, const std::string& text) {
+    size_t x = text.find('x');
+    if (x == std::string::npos)
+        throw UsageError(flag + " expects WIDTHxHEIGHT, not \"" + text + "\"");
+    int w = Number<int>(flag, text.substr(0, x));
+    int h = Number<int>(flag, text.substr(x + 1));
+    if (w < 16 || h < 16 || w > 16384 || h > 16384)
+        throw UsageError(flag + " expects a size from 16x16 to 16384x16384, not \"" + text + "\"");
+    return {w, h};
+}
+
+} // namespace
+
+Options ParseOptions(const std::vector<std::string>& args) {
+    Options o;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&]() -> const std::string& {
+            if (i + 1 >= args.size())
+                throw UsageError(a + " needs a value");
+            return args[++i];
+        };
+        if (a == "--help" || a == "-h")
+            o.help = true;
+        else if (a == "--version")
+            o.version = true;
+        else if (a == "--headless")
+            o.headless = true;
+        else if (a == "--play-or-demo")
+            o.playOrDemo = true;
+        else if (a == "--no-render")
+            o.noRender = true;
+        else if (a == "--fullscreen")
+            o.fullscreen = true;
+        else if (a == "--frames") {
+            o.frames = Number<int64_t>(a, value());
+            if (o.frames < 0)
+                throw UsageError("--frames expects 0 or more");
+        } else if (a == "--seconds")
+            o.seconds = Seconds(a, value());
+        else if (a == "--dt") {
+            double dt = Seconds(a, value());
+            if (dt < 1e-4 || dt > 1)
+                throw UsageError("--dt expects a frame duration from 0.0001 to 1 second");
+            o.dt = static_cast<float>(dt);
+        } else if (a == "--seed")
+            o.seed = Number<uint64_t>(a, value());
+        else if (a == "--size")
+            std::tie(o.width, o.height) = Size(a, value());
+        else if (a == "--scene")
+            o.scene = value();
+        else if (a == "--city") {
+            int c = Number<int>(a, value());
+            if (c < 0)
+                throw UsageError("--city expects 0 or more");
+            o.city = c;
+        } else if (a == "--data")
+            o.dataDir = value();
+        else if (a == "--prefs-dir")
+            o.prefsDir = value();
+        else if (a == "--script")
+            o.scriptFile = value();
+        else if (a == "--report")
+            o.reportFile = value();
+        else if (a == "--screenshot")
+            o.screenshot = value();
+        else if (a == "--screenshot-at") {
+            const std::string& v = value();
+            size_t colon = v.find(':');
+            if (colon == std::string::npos || colon + 1 == v.size())
+                throw UsageError("--screenshot-at expects SECONDS:FILE.png, not \"" + v + "\"");
+            o.screenshotsAt.emplace_back(Seconds(a, v.substr(0, colon)), v.substr(colon + 1));
+        } else
+            throw UsageError("unknown option \"" + a + "\" (see --help)");
+    }
+    if (o.frames >= 0 && o.seconds >= 0)
+        throw UsageError("give --frames or --seconds, not both");
+    return o;
+}
+
+const char* UsageText() {
+    return R"(usage: smithereens [options]
+
+Starts the game in a window. With --headless it runs with no window: scripted input, a fixed
+frame duration, and a JSON report of what happened.
+
+  --headless              run with no window (needs --frames or --seconds)
+  --frames N              run N frames
+  --seconds S             run S seconds of game time
+  --dt S                  frame duration of a headless run (default 1/60)
+  --seed N                seed of the shared random generator and the run's clock (default 1)
+  --size WxH              screen size in pixels (default 1280x720)
+  --scene NAME            scene to load (default Main)
+  --city N                city index to start on (stored as the player's choice)
+  --data DIR              level-data folder (default: the game's own data/)
+  --prefs-dir DIR         where the player's choices are kept (default: the user's config
+                          folder; headless runs keep them in memory unless this is given)
+  --script FILE           JSON list of input events for a headless run
+  --report FILE           write the run's JSON report there
+  --screenshot FILE.png   picture of the last frame
+  --screenshot-at S:FILE.png  picture at game time S (repeatable)
+  --no-render             skip drawing (visibility is still computed)
+  --fullscreen            start full screen (F11 toggles)
+  --version               print the version
+  --help                  print this text
+
+Exit status: 0 done, 2 bad level data or script, 64 bad command line.
+)";
+}
+
+} // namespace sm::app

@@ -1,0 +1,46 @@
+#pragma once
+// The command line of the game.
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace sm::app {
+
+struct Options {
+    bool help = false;
+    bool version = false;
+    bool headless = false;
+    /// ./play: a window where a display can be opened, the headless demo elsewhere.
+    bool playOrDemo = false;
+    bool noRender = false;
+    bool fullscreen = false;
+    int64_t frames = -1;
+    double seconds = -1;
+    float dt = 1.0f / 60.0f;
+    uint64_t seed = 1;
+    int width = 1280;
+    int height = 720;
+    std::string scene = "Main";
+    std::optional<int> city;
+    std::string dataDir;
+    std::string prefsDir;
+    std::string scriptFile;
+    std::string reportFile;
+    std::string screenshot;
+    std::vector<std::pair<double, std::string>> screenshotsAt;
+};
+
+/// A command line that cannot be run as written.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+Options ParseOptions(const std::vector<std::string>& args);
+const char* UsageText();
+
+} // namespace sm::app

@@ -1,0 +1,171 @@
+#include "app/Run.h"
+
+#include "engine/data/LevelData.h"
+#include "engine/scene/GameObject.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+
+namespace sm::app {
+
+std::filesystem::path DefaultDataDir() {
+    return SMITHEREENS_DATA_DIR;
+}
+
+void InstallModules(Engine& engine, const std::filesystem::path& dataDir) {
+    LevelData::Install(engine, dataDir);
+}
+
+void SetUpEngine(Engine& engine, const Options& o, bool headless,
+                 const std::function<void(Engine&)>& extra) {
+    if (!o.prefsDir.empty())
+        engine.SetPrefs(std::make_unique<KeyValueStore>(o.prefsDir));
+    else if (!headless)
+        engine.SetPrefs(std::make_unique<KeyValueStore>(KeyValueStore::OpenDefault()));
+    // A headless run's clock starts from the seed, so that two runs agree.
+    if (headless)
+        engine.SetClock(std::make_unique<SteppingClock>(static_cast<int64_t>(o.seed)));
+    engine.GetRandom().Seed(o.seed);
+    engine.App().SetScreenSize(o.width, o.height);
+    if (o.city)
+        engine.Prefs().SetInt("City", *o.city);
+    InstallModules(engine, o.dataDir.empty() ? DefaultDataDir() : std::filesystem::path(o.dataDir));
+    if (extra)
+        extra(engine);
+    engine.LoadScene(o.scene);
+}
+
+HeadlessRun::HeadlessRun(Options options, std::function<void(Engine&)> extra)
+    : options_(std::move(options)) {
+    if (!options_.scriptFile.empty())
+        events_ = LoadScript(options_.scriptFile);
+    SetUpEngine(engine_, options_, true, extra);
+}
+
+void HeadlessRun::FeedEvents(double until) {
+    Pointer& pointer = engine_.GetPointer();
+    for (; nextEvent_ < events_.size() && events_[nextEvent_].t <= until + 1e-9; ++nextEvent_) {
+        const ScriptEvent& e = events_[nextEvent_];
+        std::optional<Vec2> at = e.at;
+        if (e.world)
+            at = engine_.LocateWorldPoint(*e.world);
+        if (e.kind == ScriptEvent::Kind::Press)
+            at = engine_.LocateElement(e.name);
+        if (!at) {
+            std::string path = "/" + std::to_string(e.index);
+            throw LoadError(options_.scriptFile,
+                            e.kind == ScriptEvent::Kind::Press ? path + "/name" : path + "/world",
+                            e.kind == ScriptEvent::Kind::Press
+                                ? "a UI element named \"" + e.name + "\" in the running scene"
+                                : "a main camera to place the world point with");
+        }
+        switch (e.kind) {
+        case ScriptEvent::Kind::Down:
+            pointer.Down(*at);
+            break;
+        case ScriptEvent::Kind::Move:
+            pointer.Move(*at);
+            break;
+        case ScriptEvent::Kind::Up:
+            pointer.Up(*at);
+            break;
+        case ScriptEvent::Kind::Tap:
+        case ScriptEvent::Kind::Press:
+            // The pointer shows the press in this frame and the release in the next.
+            pointer.Down(*at);
+            pointer.Up(*at);
+            break;
+        }
+    }
+}
+
+Json HeadlessRun::Run() {
+    int64_t total =
+        options_.frames >= 0
+            ? options_.frames
+            : static_cast<int64_t>(std::ceil(std::max(0.0, options_.seconds) / options_.dt - 1e-6));
+    for (frames_ = 0; frames_ < total && !engine_.App().QuitRequested(); ++frames_) {
+        FeedEvents(engine_.GetTime().GameTime() + options_.dt);
+        engine_.Frame(options_.dt);
+    }
+    return Report();
+}
+
+Json HeadlessRun::Report() const {
+    Engine& e = const_cast<Engine&>(engine_);
+    Json r;
+    r["frames"] = frames_;
+    r["fixedSteps"] = e.GetTime().FixedStepCount();
+    r["gameTime"] = e.GetTime().GameTime();
+    r["seed"] = options_.seed;
+    r["city"] = e.Prefs().GetInt("City", 0);
+    r["frameCpuMs"] = Percentiles(e.FrameCpuMs());
+    r["fixedStepCpuMs"] = Percentiles(e.FixedStepCpuMs());
+    r["peakRssMiB"] = PeakRssMiB();
+    if (Scene* scene = e.CurrentScene()) {
+        r["scene"] = scene->Name();
+        r["objects"] = scene->LiveObjectCount();
+        r["stateHash"] = StateHash(*scene);
+        for (auto& s : scene->Systems())
+            s->Report(r);
+    }
+    return r;
+}
+
+Json Percentiles(std::vector<float> v) {
+    Json j = {{"p50", 0.0}, {"p95", 0.0}, {"p99", 0.0}, {"max", 0.0}};
+    if (v.empty())
+        return j;
+    std::sort(v.begin(), v.end());
+    auto at = [&](double q) {
+        size_t i = static_cast<size_t>(std::ceil(q * static_cast<double>(v.size()))) - 1;
+        return static_cast<double>(v[std::min(i, v.size() - 1)]);
+    };
+    j["p50"] = at(0.50);
+    j["p95"] = at(0.95);
+    j["p99"] = at(0.99);
+    j["max"] = static_cast<double>(v.back());
+    return j;
+}
+
+double PeakRssMiB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024.0; // kB
+    return 0;
+}
+
+namespace {
+void Mix(uint64_t& h, const void* data, size_t n) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < n; ++i) {
+        h ^= p[i];
+        h *= 0x100000001b3ULL; // FNV-1a
+    }
+}
+
+void HashObject(uint64_t& h, const GameObject& o) {
+    Mix(h, o.Name().data(), o.Name().size());
+    bool active = o.ActiveSelf();
+    Mix(h, &active, sizeof active);
+    Vec3 p = o.GetTransform().Position();
+    Quat q = o.GetTransform().Rotation();
+    Mix(h, &p, sizeof p);
+    Mix(h, &q, sizeof q);
+    for (Transform* c : o.GetTransform().Children())
+        HashObject(h, c->GetGameObject());
+}
+} // namespace
+
+uint64_t StateHash(const Scene& scene) {
+    uint64_t h = 0xcbf29ce484222325ULL;
+    for (GameObject* root : scene.Roots())
+        HashObject(h, *root);
+    return h;
+}
+
+} // namespace sm::app

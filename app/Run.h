@@ -1,0 +1,52 @@
+#pragma once
+// Setting up the engine from the command line, and the headless run with its report.
+
+#include "app/Options.h"
+#include "app/Script.h"
+#include "engine/scene/Engine.h"
+
+#include <filesystem>
+#include <functional>
+
+namespace sm::app {
+
+/// Every module of the game, installed into an engine: component classes, generators, systems.
+void InstallModules(Engine& engine, const std::filesystem::path& dataDir);
+
+/// The game's own level data (the source tree's data/ folder).
+std::filesystem::path DefaultDataDir();
+
+/// Prepares `engine` for a run as the options say and loads the first scene.
+/// `extra` installs more (tests add their own component classes). Throws LoadError.
+void SetUpEngine(Engine& engine, const Options& options, bool headless,
+                 const std::function<void(Engine&)>& extra = {});
+
+/// A headless run: scripted input at a fixed frame duration. Throws LoadError for bad level
+/// data or a bad script (before the first frame) and for a script event that cannot be placed.
+class HeadlessRun {
+public:
+    explicit HeadlessRun(Options options, std::function<void(Engine&)> extra = {});
+    /// Runs every frame and returns the report.
+    Json Run();
+    Engine& GetEngine() { return engine_; }
+
+private:
+    void FeedEvents(double until);
+    Json Report() const;
+
+    Options options_;
+    Engine engine_;
+    std::vector<ScriptEvent> events_;
+    size_t nextEvent_ = 0;
+    int64_t frames_ = 0;
+};
+
+/// The report's timing summary of a series: {"p50", "p95", "p99", "max"} in milliseconds.
+Json Percentiles(std::vector<float> values);
+/// Peak resident memory of this process so far, MiB.
+double PeakRssMiB();
+/// A hash of every object's name, activity and world pose, in hierarchy order: equal for
+/// runs that did the same thing.
+uint64_t StateHash(const Scene& scene);
+
+} // namespace sm::app

@@ -1,0 +1,171 @@
+#include "app/Run.h"
+#include "engine/data/LevelData.h"
+#include "engine/scene/GameObject.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sys/wait.h>
+
+namespace sm::app {
+namespace {
+
+/// Walks at random, spawns sparks at random and lets them go after a while: a small scene
+/// that uses the random generator, cloning, scheduled calls and destruction.
+class Wanderer : public Component {
+public:
+    static constexpr const char* kTypeName = "Wanderer";
+    Ref<GameObject> _spark;
+    float _spawnChance = 0.02f;
+
+    static void Describe(Fields<Wanderer>& f) {
+        f.Field("_spark", &Wanderer::_spark);
+        f.Field("_spawnChance", &Wanderer::_spawnChance);
+        f.Method("Vanish", &Wanderer::Vanish);
+    }
+    void OnStart() override {
+        if (!_spark)
+            Invoke("Vanish", GetRandom().Range(0.2f, 1.0f));
+    }
+    void OnUpdate() override {
+        GetTransform().Translate(GetRandom().InsideUnitSphere() * GetTime().DeltaTime());
+        if (_spark && GetRandom().Value() < _spawnChance)
+            GetScene().Instantiate(*_spark, GetTransform().Position(), GetRandom().Rotation());
+    }
+    void Vanish() { GetScene().Destroy(GetGameObject()); }
+};
+
+Options TinyRun(uint64_t seed) {
+    Options o;
+    o.headless = true;
+    o.scene = "Wander";
+    o.dataDir = SMITHEREENS_TEST_DATA_DIR;
+    o.frames = 300;
+    o.seed = seed;
+    return o;
+}
+
+Json RunOnce(const Options& o) {
+    HeadlessRun run(o, [](Engine& e) { e.Service<LevelData>()->Register<Wanderer>(); });
+    Json r = run.Run();
+    for (const char* timing : {"frameCpuMs", "fixedStepCpuMs", "peakRssMiB"}) {
+        EXPECT_TRUE(r.contains(timing)) << timing;
+        r.erase(timing);
+    }
+    return r;
+}
+
+TEST(HeadlessRun, SameSeedGivesTheSameReport) {
+    Json a = RunOnce(TinyRun(7));
+    Json b = RunOnce(TinyRun(7));
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(a["frames"], 300);
+    EXPECT_EQ(a["fixedSteps"], 250);
+    EXPECT_EQ(a["scene"], "Wander");
+    EXPECT_GT(a["objects"].get<int>(), 2) << "some sparks are alive at the end";
+    EXPECT_NE(RunOnce(TinyRun(8))["stateHash"], a["stateHash"]);
+}
+
+TEST(HeadlessRun, CityOptionIsStoredAsThePlayersChoice) {
+    Options o = TinyRun(1);
+    o.frames = 1;
+    o.city = 4;
+    EXPECT_EQ(RunOnce(o)["city"], 4);
+}
+
+TEST(Script, EventsAreSortedByTimeAndTapsBecomeDownThenUp) {
+    auto events = ParseScript(R"([{"t": 1, "do": "tap", "at": [10, 20]},
+                                  {"t": 0.5, "do": "press", "name": "Bomb"},
+                                  {"t": 1, "do": "down", "world": [1, 2, 3]}])",
+                              "s.json");
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[0].kind, ScriptEvent::Kind::Press);
+    EXPECT_EQ(events[0].name, "Bomb");
+    EXPECT_EQ(events[1].kind, ScriptEvent::Kind::Tap);
+    EXPECT_EQ(*events[1].at, Vec2(10, 20));
+    EXPECT_EQ(*events[2].world, Vec3(1, 2, 3));
+}
+
+TEST(Script, BadScriptsAreRefusedBeforeTheRun) {
+    const std::pair<const char*, std::vector<std::string>> cases[] = {
+        {R"({"t": 1})", {"s.json", "a list of events"}},
+        {R"([{"t": 1, "do": "jump", "at": [1, 1]}])",
+         {"/0/do", "down, move, up, tap or press", "jump"}},
+        {R"([{"do": "tap", "at": [1, 1]}])", {"/0/t", "time"}},
+        {R"([{"t": -1, "do": "tap", "at": [1, 1]}])", {"/0/t", "0 seconds or more"}},
+        {R"([{"t": 1, "do": "tap"}])", {"/0", "\"at\"", "\"world\""}},
+        {R"([{"t": 1, "do": "tap", "at": [1]}])", {"/0/at", "[x, y]"}},
+        {R"([{"t": 1, "do": "press"}])", {"/0", "name"}},
+        {R"([{"t": 1, "do": "tap", "at": [1, 1], "speed": 3}])", {"/0/speed"}},
+        {"[{]", {"s.json", "not valid JSON"}},
+    };
+    for (auto& [text, words] : cases) {
+        SCOPED_TRACE(text);
+        try {
+            ParseScript(text, "s.json");
+            ADD_FAILURE() << "accepted";
+        } catch (const LoadError& e) {
+            for (auto& w : words)
+                EXPECT_NE(std::string(e.what()).find(w), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(Options, BadCommandLinesAreRefused) {
+    const std::vector<std::vector<std::string>> bad = {{"--frames"},
+                                                       {"--frames", "ten"},
+                                                       {"--size", "100"},
+                                                       {"--size", "0x0"},
+                                                       {"--frames", "1", "--seconds", "1"},
+                                                       {"--dt", "0"},
+                                                       {"--screenshot-at", "x.png"},
+                                                       {"--city", "-1"},
+                                                       {"--wat"}};
+    for (auto& args : bad)
+        EXPECT_THROW(ParseOptions(args), UsageError) << args[0];
+    Options o = ParseOptions({"--headless", "--size", "800x600", "--screenshot-at", "1.5:a.png"});
+    EXPECT_EQ(o.width, 800);
+    EXPECT_EQ(o.screenshotsAt.at(0).first, 1.5);
+    EXPECT_EQ(o.screenshotsAt.at(0).second, "a.png");
+}
+
+int RunBinary(const std::string& args, std::string& output) {
+    std::string cmd = std::string(SMITHEREENS_BINARY) + " " + args + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    char buf[512];
+    while (size_t n = fread(buf, 1, sizeof buf, p))
+        output.append(buf, n);
+    int status = pclose(p);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(Binary, BadLevelDataExitsWithStatus2AndOneMessage) {
+    std::string out;
+    EXPECT_EQ(RunBinary(std::string("--headless --frames 1 --data ") + SMITHEREENS_TEST_DATA_DIR +
+                            " --scene Broken",
+                        out),
+              2);
+    EXPECT_NE(out.find("Broken.json: /objects/0/components/0/type"), std::string::npos) << out;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+}
+
+TEST(Binary, ReportGoesToTheNamedFile) {
+    auto file = std::filesystem::temp_directory_path() / "smithereens-report-test.json";
+    std::filesystem::remove(file);
+    std::string out;
+    ASSERT_EQ(RunBinary("--headless --frames 10 --report " + file.string(), out), 0) << out;
+    std::ifstream in(file);
+    Json r = Json::parse(in);
+    EXPECT_EQ(r["frames"], 10);
+    EXPECT_EQ(r["scene"], "Main");
+    for (const char* key : {"fixedSteps", "gameTime", "city", "objects", "frameCpuMs",
+                            "fixedStepCpuMs", "peakRssMiB"})
+        EXPECT_TRUE(r.contains(key)) << key;
+    EXPECT_TRUE(r["frameCpuMs"].contains("p99"));
+    std::filesystem::remove(file);
+}
+
+} // namespace
+} // namespace sm::app
