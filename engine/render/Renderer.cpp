@@ -1,0 +1,598 @@
+#include "engine/render/Renderer.h"
+
+#include "engine/core/Log.h"
+#include "engine/render/GpuResources.h"
+#include "engine/render/RenderTarget.h"
+#include "engine/render/ShaderProgram.h"
+#include "engine/render/Shadows.h"
+
+#include <glm/ext/matrix_transform.hpp>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <optional>
+#include <stdexcept>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace sm {
+
+Bounds WorldBounds(const DrawItem& item) {
+    return item.mesh ? item.mesh->GetBounds().Transformed(item.world) : Bounds{};
+}
+
+std::vector<size_t> CullItems(const CameraView& camera, std::span<const DrawItem> items) {
+    std::vector<size_t> visible;
+    Frustum frustum = camera.GetFrustum();
+    for (size_t i = 0; i < items.size(); ++i) {
+        const DrawItem& item = items[i];
+        if (!item.mesh || !item.material || item.layer < 0 || item.layer > 31)
+            continue;
+        if ((camera.cullingMask & (1u << item.layer)) == 0)
+            continue;
+        if (frustum.Intersects(WorldBounds(item)))
+            visible.push_back(i);
+    }
+    return visible;
+}
+
+Image ReadPixels(const FramebufferRef& target) {
+    Image image;
+    if (target.size.x <= 0 || target.size.y <= 0)
+        return image;
+    image.width = target.size.x;
+    image.height = target.size.y;
+    image.rgba.resize(size_t(image.width) * size_t(image.height) * 4);
+    glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
+    return image;
+}
+
+namespace {
+
+constexpr const char* kShadowDefine = "#define SM_SHADOWS 1\n";
+constexpr int kMaxBloomLevels = 6;
+constexpr float kBloomScatter = 0.75f; // share of the wider levels in each narrower one
+
+Mat3 NormalMatrix(const Mat4& m) {
+    return glm::transpose(glm::inverse(Mat3(m)));
+}
+
+IVec2 Rounded(Vec2 v) {
+    return glm::max(IVec2(1), IVec2(glm::round(v)));
+}
+
+struct ShaderEntry {
+    ShaderSource source;
+    std::array<std::unique_ptr<ShaderProgram>, 2> programs; // [plain, shadowed]
+    std::array<bool, 2> failed{false, false};
+};
+
+struct Queued {
+    size_t item;
+    ShaderProgram* program;
+    const ShaderSource* source;
+    float depth;
+};
+
+} // namespace
+
+struct Renderer::Impl {
+    Impl(const GlContext& context, const PropertySet& globals)
+        : header(context.ShaderHeader()),
+          floatTargets(context.Api() == GlApi::Core33 ||
+                       context.HasExtension("GL_EXT_color_buffer_float")),
+          globals(globals) {
+        for (auto& [name, source] :
+             {std::pair{"Lit", shaders::Lit()}, std::pair{"Unlit", shaders::Unlit()},
+              std::pair{"Particle", shaders::Particle()}, std::pair{"Sky", shaders::Sky()},
+              std::pair{"Background", shaders::Background()}}) {
+            ShaderEntry& entry = this->shaders[name];
+            entry.source = source;
+            entry.programs[0] = Compile(name, entry.source, false);
+        }
+        depth = Compile("Depth", {shaders::kMeshVertex, shaders::kDepthFragment, {}}, false);
+        prefilter =
+            Compile("BloomPrefilter",
+                    {shaders::kFullscreenVertex, shaders::kBloomPrefilterFragment, {}}, false);
+        down = Compile("BloomDown", {shaders::kFullscreenVertex, shaders::kBloomDownFragment, {}},
+                       false);
+        up = Compile("BloomUp", {shaders::kFullscreenVertex, shaders::kBloomUpFragment, {}}, false);
+        composite = Compile("Composite",
+                            {shaders::kFullscreenVertex, shaders::kCompositeFragment, {}}, false);
+        white = std::make_shared<const Texture>(Texture::Solid(255, 255, 255));
+        emptyVao = gl::MakeVertexArray();
+    }
+
+    std::unique_ptr<ShaderProgram> Compile(const std::string& name, const ShaderSource& source,
+                                           bool shadows) const {
+        return std::make_unique<ShaderProgram>(name, header, shadows ? kShadowDefine : "",
+                                               source.vertex, source.fragment);
+    }
+
+    // Nullptr (logged once) for an unknown shader or one that fails to build.
+    ShaderProgram* Program(const std::string& name, bool shadows, const ShaderSource** source) {
+        auto it = shaders.find(name);
+        if (it == shaders.end()) {
+            if (unknownShaders.insert(name).second)
+                log::Error("render: no shader named '" + name + "'; its items are not drawn");
+            return nullptr;
+        }
+        ShaderEntry& entry = it->second;
+        size_t variant = shadows ? 1 : 0;
+        if (!entry.programs[variant] && !entry.failed[variant]) {
+            try {
+                entry.programs[variant] = Compile(name, entry.source, shadows);
+            } catch (const std::exception& e) {
+                entry.failed[variant] = true;
+                log::Error(std::string("render: ") + e.what());
+            }
+        }
+        *source = &entry.source;
+        return entry.programs[variant].get();
+    }
+
+    void Use(const ShaderProgram& program) {
+        if (boundProgram != program.Id()) {
+            glUseProgram(program.Id());
+            boundProgram = program.Id();
+            boundMaterial = nullptr;
+        }
+    }
+
+    void Bind(const FramebufferRef& fb, IVec2 origin, IVec2 size) {
+        glBindFramebuffer(GL_FRAMEBUFFER, fb.framebuffer);
+        glViewport(origin.x, origin.y, size.x, size.y);
+        glScissor(origin.x, origin.y, size.x, size.y);
+    }
+
+    GLuint TextureId(const std::shared_ptr<const Texture>& texture) {
+        return textures.Get(texture ? texture : white).Id();
+    }
+
+    void SetUniform(const UniformInfo& info, const PropertyValue* value) {
+        const float* f = value ? std::get_if<float>(value) : nullptr;
+        const Vec4* v = value ? std::get_if<Vec4>(value) : nullptr;
+        Vec4 vec = v ? *v : Vec4(f ? *f : 0.0f);
+        switch (info.type) {
+        case GL_FLOAT:
+            glUniform1f(info.location, f ? *f : vec.x);
+            break;
+        case GL_FLOAT_VEC2:
+            glUniform2f(info.location, vec.x, vec.y);
+            break;
+        case GL_FLOAT_VEC3:
+            glUniform3f(info.location, vec.x, vec.y, vec.z);
+            break;
+        case GL_FLOAT_VEC4:
+            glUniform4f(info.location, vec.x, vec.y, vec.z, vec.w);
+            break;
+        case GL_SAMPLER_2D: {
+            const auto* t = value ? std::get_if<std::shared_ptr<Texture>>(value) : nullptr;
+            GLuint id = TextureId(t ? *t : nullptr); // may upload, on the upload unit
+            glActiveTexture(GLenum(GL_TEXTURE0 + info.unit));
+            glBindTexture(GL_TEXTURE_2D, id);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+
+    void ApplyMaterial(const ShaderProgram& program, const ShaderSource& source,
+                       const Material& material) {
+        if (boundMaterial == &material)
+            return;
+        boundMaterial = &material;
+        for (const auto& [name, info] : program.Properties()) {
+            const PropertyValue* value = material.Properties().Find(name);
+            if (!value)
+                value = globals.Find(name);
+            if (!value)
+                value = source.defaults.Find(name);
+            SetUniform(info, value);
+        }
+        ApplyBlend(material.Blend());
+        if (material.Cull() == CullMode::Back)
+            glEnable(GL_CULL_FACE);
+        else
+            glDisable(GL_CULL_FACE);
+    }
+
+    static void ApplyBlend(BlendMode blend) {
+        switch (blend) {
+        case BlendMode::Opaque:
+            glDisable(GL_BLEND);
+            glDepthMask(GL_TRUE);
+            break;
+        case BlendMode::Alpha:
+            glEnable(GL_BLEND);
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE,
+                                GL_ONE_MINUS_SRC_ALPHA);
+            glDepthMask(GL_FALSE);
+            break;
+        case BlendMode::Additive:
+            glEnable(GL_BLEND);
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+            glDepthMask(GL_FALSE);
+            break;
+        }
+    }
+
+    void SetPassUniforms(const ShaderProgram& p, const CameraView& camera, const Environment& env,
+                         const std::optional<Mat4>& shadowMatrix) {
+        if (p.passStamp == pass)
+            return;
+        p.passStamp = pass;
+        p.Set("u_ViewProj", camera.ViewProjection());
+        p.Set("u_LightDir", -math::Normalized(env.light.direction));
+        Color key = env.light.color * env.light.intensity;
+        p.Set("u_LightColor", Vec3(key.r, key.g, key.b));
+        p.Set("u_AmbientSky", Vec3(env.ambient.sky.r, env.ambient.sky.g, env.ambient.sky.b));
+        p.Set("u_AmbientGround",
+              Vec3(env.ambient.ground.r, env.ambient.ground.g, env.ambient.ground.b));
+        if (shadowMatrix) {
+            p.Set("u_ShadowMatrix", *shadowMatrix);
+            p.Set("u_ShadowTexel", Vec2(1.0f) / Vec2(shadow.Size()));
+            p.Set("u_ShadowStrength", math::Clamp01(env.light.shadowStrength));
+        }
+    }
+
+    void DrawMesh(const ShaderProgram& p, const DrawItem& item, const GpuMesh& gpu,
+                  bool countTriangles) {
+        GpuMesh::Range range = gpu.SubMesh(item.subMesh);
+        if (range.count == 0)
+            return;
+        p.Set("u_Model", item.world);
+        p.Set("u_NormalMatrix", NormalMatrix(item.world));
+        // A mirroring matrix turns clockwise triangles anticlockwise on screen.
+        GLenum front = glm::determinant(Mat3(item.world)) < 0 ? GL_CCW : GL_CW;
+        if (front != frontFace) {
+            glFrontFace(front);
+            frontFace = front;
+        }
+        glBindVertexArray(gpu.Vao());
+        glDrawElements(GL_TRIANGLES, range.count, gpu.IndexType(),
+                       reinterpret_cast<void*>(range.byteOffset));
+        ++stats.drawCalls;
+        if (countTriangles)
+            stats.triangles += range.count / 3;
+    }
+
+    void DrawFullscreen() {
+        glBindVertexArray(emptyVao.Get());
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        ++stats.drawCalls;
+    }
+
+    void DrawEnvironmentLayer(const Material& material, const CameraView& camera) {
+        const ShaderSource* source = nullptr;
+        ShaderProgram* p = Program(material.Shader(), false, &source);
+        if (!p)
+            return;
+        Use(*p);
+        boundMaterial = nullptr;
+        ApplyMaterial(*p, *source, material);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+        if (p->Location("u_CoverScale") >= 0) {
+            auto picture = material.Properties().GetTexture("_MainTex");
+            float pictureAspect =
+                picture ? float(picture->Width()) / float(picture->Height()) : camera.Aspect();
+            float viewAspect = camera.Aspect();
+            p->Set("u_CoverScale", viewAspect > pictureAspect
+                                       ? Vec2(1, pictureAspect / viewAspect)
+                                       : Vec2(viewAspect / pictureAspect, 1));
+        }
+        DrawFullscreen();
+        glEnable(GL_DEPTH_TEST);
+        boundMaterial = nullptr;
+    }
+
+    std::optional<Mat4> DrawShadowMap(const CameraView& camera, std::span<const DrawItem> items,
+                                      const std::vector<size_t>& visible,
+                                      const DirectionalLight& light,
+                                      const RenderSettings& settings) {
+        std::optional<Bounds> receivers;
+        for (size_t i : visible) {
+            if (items[i].material->IsTransparent())
+                continue;
+            Bounds b = WorldBounds(items[i]);
+            if (receivers)
+                receivers->Encapsulate(b);
+            else
+                receivers = b;
+        }
+        if (!receivers)
+            return std::nullopt;
+        Bounds slice;
+        auto corners = FrustumCorners(camera, settings.shadowDistance);
+        slice = Bounds::FromMinMax(corners[0], corners[0]);
+        for (const Vec3& c : corners)
+            slice.Encapsulate(c);
+        Vec3 lo = glm::max(receivers->Min(), slice.Min());
+        Vec3 hi = glm::min(receivers->Max(), slice.Max());
+        if (glm::any(glm::greaterThan(lo, hi)))
+            return std::nullopt;
+
+        std::vector<size_t> casters;
+        std::vector<Bounds> casterBounds;
+        for (size_t i = 0; i < items.size(); ++i) {
+            const DrawItem& item = items[i];
+            if (!item.castShadows || !item.mesh || !item.material ||
+                item.material->IsTransparent() || item.layer < 0 || item.layer > 31 ||
+                (camera.cullingMask & (1u << item.layer)) == 0)
+                continue;
+            casters.push_back(i);
+            casterBounds.push_back(WorldBounds(item));
+        }
+        std::optional<Mat4> fit =
+            FitDirectionalShadow(light.direction, Bounds::FromMinMax(lo, hi), casterBounds);
+        if (!fit)
+            return std::nullopt;
+
+        IVec2 size(std::clamp(settings.shadowMapSize, 256, 4096));
+        if (shadow.Size() != size)
+            shadow = RenderTarget::ShadowDepth(size);
+        Bind(shadow.Ref(), IVec2(0), size);
+        glDisable(GL_SCISSOR_TEST);
+        glEnable(GL_DEPTH_TEST);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+        glDisable(GL_CULL_FACE); // thin walls and quads must cast from both sides
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.5f, 3.0f);
+        Use(*depth);
+        depth->Set("u_ViewProj", *fit);
+        Frustum lightFrustum = Frustum::FromClipMatrix(*fit);
+        for (size_t k = 0; k < casters.size(); ++k) {
+            if (!lightFrustum.Intersects(casterBounds[k]))
+                continue;
+            const DrawItem& item = items[casters[k]];
+            const GpuMesh& gpu = meshes.Get(item.mesh);
+            if (gpu.Drawable())
+                DrawMesh(*depth, item, gpu, false);
+        }
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glActiveTexture(GLenum(GL_TEXTURE0 + ShaderProgram::kShadowUnit));
+        glBindTexture(GL_TEXTURE_2D, shadow.DepthTexture());
+        Mat4 bias = glm::translate(Mat4(1), Vec3(0.5f)) * glm::scale(Mat4(1), Vec3(0.5f));
+        return bias * *fit;
+    }
+
+    void DrawScene(const CameraView& camera, std::span<const DrawItem> items,
+                   const std::vector<size_t>& visible, const Environment& env,
+                   const std::optional<Mat4>& shadowMatrix) {
+        std::vector<Queued> opaque, transparent;
+        Vec3 eye = camera.position, forward = camera.Forward();
+        for (size_t i : visible) {
+            const DrawItem& item = items[i];
+            const ShaderSource* source = nullptr;
+            ShaderProgram* p = Program(item.material->Shader(), shadowMatrix.has_value(), &source);
+            if (!p)
+                continue;
+            Vec3 center = math::TransformPoint(item.world, item.mesh->GetBounds().center);
+            Queued q{i, p, source, glm::dot(center - eye, forward)};
+            (item.material->IsTransparent() ? transparent : opaque).push_back(q);
+        }
+        std::sort(opaque.begin(), opaque.end(), [&](const Queued& a, const Queued& b) {
+            if (a.program != b.program)
+                return a.program->Id() < b.program->Id();
+            const Material* ma = items[a.item].material.get();
+            const Material* mb = items[b.item].material.get();
+            if (ma != mb)
+                return std::less<const Material*>()(ma, mb);
+            return a.depth < b.depth;
+        });
+        std::stable_sort(transparent.begin(), transparent.end(),
+                         [](const Queued& a, const Queued& b) { return a.depth > b.depth; });
+
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        for (const auto* queue : {&opaque, &transparent}) {
+            for (const Queued& q : *queue) {
+                const DrawItem& item = items[q.item];
+                const GpuMesh& gpu = meshes.Get(item.mesh);
+                if (!gpu.Drawable())
+                    continue;
+                Use(*q.program);
+                SetPassUniforms(*q.program, camera, env, shadowMatrix);
+                ApplyMaterial(*q.program, *q.source, *item.material);
+                DrawMesh(*q.program, item, gpu, true);
+            }
+        }
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+    }
+
+    void EnsureSceneTarget(IVec2 size, ColorFormat format) {
+        if (scene.Size() != size || scene.Format() != format)
+            scene = RenderTarget::Color(size, format, true);
+    }
+
+    // Blurred bright parts of the scene in bloom[0]: a chain of halvings, then back up.
+    GLuint Bloom(const RenderSettings& settings) {
+        std::vector<IVec2> sizes;
+        for (IVec2 s = scene.Size() / 2;
+             int(sizes.size()) < kMaxBloomLevels && std::min(s.x, s.y) >= 4; s /= 2)
+            sizes.push_back(s);
+        if (sizes.empty())
+            return 0;
+        ColorFormat format = floatTargets ? ColorFormat::Rgba16F : ColorFormat::Rgba8;
+        bloom.resize(sizes.size());
+        for (size_t i = 0; i < sizes.size(); ++i)
+            if (bloom[i].Size() != sizes[i] || bloom[i].Format() != format)
+                bloom[i] = RenderTarget::Color(sizes[i], format, false);
+
+        glDisable(GL_BLEND);
+        auto pass = [&](const ShaderProgram& p, const RenderTarget& from, const RenderTarget& to) {
+            Use(p);
+            Bind(to.Ref(), IVec2(0), to.Size());
+            p.BindTexture("u_Source", from.ColorTexture());
+            p.Set("u_Texel", Vec2(1.0f) / Vec2(from.Size()));
+            DrawFullscreen();
+        };
+        Use(*prefilter);
+        prefilter->Set("u_Threshold", std::max(settings.bloomThreshold, 0.01f));
+        pass(*prefilter, scene, bloom[0]);
+        for (size_t i = 1; i < bloom.size(); ++i)
+            pass(*down, bloom[i - 1], bloom[i]);
+        // Each level becomes a mix of itself and the wider glow below it, so the total
+        // stays the brightness of the bright parts however many levels there are.
+        glEnable(GL_BLEND);
+        glBlendColor(0, 0, 0, kBloomScatter);
+        glBlendFunc(GL_CONSTANT_ALPHA, GL_ONE_MINUS_CONSTANT_ALPHA);
+        for (size_t i = bloom.size() - 1; i > 0; --i)
+            pass(*up, bloom[i], bloom[i - 1]);
+        glDisable(GL_BLEND);
+        return bloom[0].ColorTexture();
+    }
+
+    void PostProcess(const FramebufferRef& target, IVec2 origin, IVec2 size,
+                     const RenderSettings& settings) {
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_SCISSOR_TEST);
+        bool rich = settings.profile == PostProfile::Rich;
+        GLuint bloomTexture = rich && settings.bloomIntensity > 0 ? Bloom(settings) : 0;
+        Use(*composite);
+        Bind(target, origin, size);
+        glEnable(GL_SCISSOR_TEST);
+        glDisable(GL_BLEND);
+        composite->BindTexture("u_Scene", scene.ColorTexture());
+        composite->BindTexture("u_Bloom", bloomTexture ? bloomTexture : scene.ColorTexture());
+        composite->Set("u_BloomIntensity", bloomTexture ? settings.bloomIntensity : 0.0f);
+        composite->Set("u_Tonemap", settings.profile == PostProfile::None ? 0.0f : 1.0f);
+        composite->Set("u_ToneKnee", settings.toneKnee);
+        const ColorGrading identity{1, 1, 1, Color::White()};
+        const ColorGrading& g = rich ? settings.grading : identity;
+        composite->Set("u_Exposure", g.exposure);
+        composite->Set("u_Saturation", g.saturation);
+        composite->Set("u_Contrast", g.contrast);
+        composite->Set("u_Tint", Vec3(g.tint.r, g.tint.g, g.tint.b));
+        composite->Set("u_Dither", scene.Format() == ColorFormat::Rgba16F ? 1.0f / 255.0f : 0.0f);
+        DrawFullscreen();
+    }
+
+    std::string header;
+    bool floatTargets;
+    const PropertySet& globals;
+    std::unordered_map<std::string, ShaderEntry> shaders;
+    std::unordered_set<std::string> unknownShaders;
+    std::unique_ptr<ShaderProgram> depth, prefilter, down, up, composite;
+    GpuCache<Mesh, GpuMesh> meshes;
+    GpuCache<Texture, GpuTexture> textures;
+    std::shared_ptr<const Texture> white;
+    gl::VertexArray emptyVao;
+    RenderTarget scene;
+    RenderTarget shadow;
+    std::vector<RenderTarget> bloom;
+
+    uint64_t pass = 0;
+    FrameStats stats;
+    GLuint boundProgram = 0;
+    const Material* boundMaterial = nullptr;
+    GLenum frontFace = GL_CW;
+};
+
+Renderer::Renderer(const GlContext& context) : impl_(std::make_unique<Impl>(context, globals_)) {}
+
+Renderer::~Renderer() = default;
+
+void Renderer::SetSettings(const RenderSettings& s) {
+    settings_ = s;
+    settings_.renderScale =
+        std::isfinite(s.renderScale) ? math::Clamp(s.renderScale, 0.25f, 2.0f) : 1.0f;
+    settings_.toneKnee = std::isfinite(s.toneKnee) ? math::Clamp(s.toneKnee, 0.1f, 0.95f) : 0.8f;
+    settings_.bloomThreshold = std::max(s.bloomThreshold, 0.0f);
+    settings_.bloomIntensity = std::max(s.bloomIntensity, 0.0f);
+    settings_.shadowMapSize = std::clamp(s.shadowMapSize, 256, 4096);
+    settings_.shadowDistance = std::max(s.shadowDistance, 1.0f);
+}
+
+bool Renderer::SupportsHdr() const {
+    return impl_->floatTargets;
+}
+
+void Renderer::RegisterShader(const std::string& name, ShaderSource source) {
+    ShaderEntry entry;
+    entry.source = std::move(source);
+    entry.programs[0] = impl_->Compile(name, entry.source, false);
+    impl_->boundProgram = 0;
+    impl_->shaders[name] = std::move(entry);
+    impl_->unknownShaders.erase(name);
+}
+
+bool Renderer::HasShader(const std::string& name) const {
+    return impl_->shaders.count(name) != 0;
+}
+
+FrameStats Renderer::Render(const CameraView& camera, std::span<const DrawItem> items,
+                            const Environment& environment, const FramebufferRef& target) {
+    lastVisible_.clear();
+    if (std::string why = camera.Validate(); !why.empty()) {
+        log::Error("render: " + why + "; frame not drawn");
+        return {};
+    }
+    if (target.size.x <= 0 || target.size.y <= 0) {
+        log::Error("render: the target has no pixels; frame not drawn");
+        return {};
+    }
+    Impl& r = *impl_;
+    r.stats = {};
+    ++r.pass;
+    r.boundProgram = 0;
+    r.boundMaterial = nullptr;
+    r.frontFace = GL_CW; // clockwise front faces: the left-handed convention of our meshes
+    glFrontFace(GL_CW);
+    glCullFace(GL_BACK);
+    r.meshes.Collect();
+    r.textures.Collect();
+    lastVisible_ = CullItems(camera, items);
+    r.stats.visibleRenderers = int(lastVisible_.size());
+
+    IVec2 origin(glm::round(Vec2(camera.viewport.x, camera.viewport.y)));
+    IVec2 size = Rounded(Vec2(camera.viewport.width, camera.viewport.height));
+    const DirectionalLight& light = environment.light;
+    bool shadows = settings_.profile == PostProfile::Rich && light.shadows && light.intensity > 0 &&
+                   light.shadowStrength > 0;
+    std::optional<Mat4> shadowMatrix;
+    if (shadows)
+        shadowMatrix = r.DrawShadowMap(camera, items, lastVisible_, light, settings_);
+
+    bool offscreen =
+        settings_.renderScale != 1.0f || settings_.hdr || settings_.profile != PostProfile::None;
+    IVec2 sceneSize = offscreen ? Rounded(Vec2(size) * settings_.renderScale) : size;
+    if (offscreen) {
+        bool hdr = settings_.hdr && r.floatTargets;
+        r.EnsureSceneTarget(sceneSize, hdr ? ColorFormat::Rgba16F : ColorFormat::Rgba8);
+        r.Bind(r.scene.Ref(), IVec2(0), sceneSize);
+    } else {
+        r.Bind(target, origin, size);
+    }
+    glEnable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    const Color& clear = environment.clearColor;
+    glClearColor(clear.r, clear.g, clear.b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    for (const auto& layer : {environment.sky, environment.background})
+        if (layer)
+            r.DrawEnvironmentLayer(*layer, camera);
+    r.DrawScene(camera, items, lastVisible_, environment, shadowMatrix);
+    if (offscreen)
+        r.PostProcess(target, origin, size, settings_);
+
+    glDisable(GL_SCISSOR_TEST);
+    glBindVertexArray(0);
+    glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+    r.stats.renderSize = sceneSize;
+    return r.stats;
+}
+
+} // namespace sm

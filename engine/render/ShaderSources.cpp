@@ -1,0 +1,281 @@
+#include "engine/render/ShaderSources.h"
+
+namespace sm::shaders {
+
+const char* const kMeshVertex = R"(
+layout(location = 0) in vec3 a_Position;
+layout(location = 1) in vec3 a_Normal;
+layout(location = 2) in vec2 a_Uv;
+layout(location = 3) in vec4 a_Color;
+uniform mat4 u_Model;
+uniform mat3 u_NormalMatrix;
+uniform mat4 u_ViewProj;
+out vec3 v_WorldPos;
+out vec3 v_Normal;
+out vec2 v_Uv;
+out vec4 v_Color;
+void main() {
+    vec4 world = u_Model * vec4(a_Position, 1.0);
+    v_WorldPos = world.xyz;
+    v_Normal = u_NormalMatrix * a_Normal;
+    v_Uv = a_Uv;
+    v_Color = a_Color;
+    gl_Position = u_ViewProj * world;
+}
+)";
+
+const char* const kFullscreenVertex = R"(
+out vec2 v_Uv;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    v_Uv = p;
+    gl_Position = vec4(p * 2.0 - 1.0, 1.0, 1.0);
+}
+)";
+
+namespace {
+
+const char* const kLitFragment = R"(
+in vec3 v_WorldPos;
+in vec3 v_Normal;
+in vec2 v_Uv;
+in vec4 v_Color;
+layout(location = 0) out vec4 o_Color;
+uniform vec4 _Color;
+uniform sampler2D _MainTex;
+uniform float _EmissionAmount;
+uniform vec4 _EmissionColor;
+uniform float _LightIntensity;
+uniform float _Opacity;
+uniform vec3 u_LightDir;   // towards the light
+uniform vec3 u_LightColor; // colour times intensity
+uniform vec3 u_AmbientSky;
+uniform vec3 u_AmbientGround;
+#ifdef SM_SHADOWS
+uniform mat4 u_ShadowMatrix;
+uniform sampler2DShadow u_ShadowMap;
+uniform vec2 u_ShadowTexel;
+uniform float u_ShadowStrength;
+float Shadow(vec3 n) {
+    // Normal offset keeps lit faces from shadowing themselves at grazing light.
+    vec4 p = u_ShadowMatrix * vec4(v_WorldPos + n * 0.04, 1.0);
+    vec3 c = p.xyz / p.w;
+    if (c.z >= 1.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0)
+        return 1.0;
+    float s = 0.0;
+    s += texture(u_ShadowMap, vec3(c.xy + vec2(-0.5, -0.5) * u_ShadowTexel, c.z));
+    s += texture(u_ShadowMap, vec3(c.xy + vec2(0.5, -0.5) * u_ShadowTexel, c.z));
+    s += texture(u_ShadowMap, vec3(c.xy + vec2(-0.5, 0.5) * u_ShadowTexel, c.z));
+    s += texture(u_ShadowMap, vec3(c.xy + vec2(0.5, 0.5) * u_ShadowTexel, c.z));
+    return mix(1.0, s * 0.25, u_ShadowStrength);
+}
+#endif
+void main() {
+    vec4 albedo = v_Color * _Color * texture(_MainTex, v_Uv);
+    vec3 n = normalize(v_Normal);
+    if (!gl_FrontFacing)
+        n = -n;
+    float key = max(dot(n, u_LightDir), 0.0);
+#ifdef SM_SHADOWS
+    key *= Shadow(n);
+#endif
+    vec3 ambient = mix(u_AmbientGround, u_AmbientSky, n.y * 0.5 + 0.5);
+    vec3 light = (ambient + u_LightColor * key) * _LightIntensity;
+    vec3 emission = albedo.rgb * _EmissionColor.rgb * _EmissionAmount;
+    o_Color = vec4(albedo.rgb * light + emission, albedo.a * _Opacity);
+}
+)";
+
+const char* const kUnlitFragment = R"(
+in vec2 v_Uv;
+in vec4 v_Color;
+layout(location = 0) out vec4 o_Color;
+uniform vec4 _Color;
+uniform sampler2D _MainTex;
+uniform float _Opacity;
+void main() {
+    vec4 c = v_Color * _Color * texture(_MainTex, v_Uv);
+    o_Color = vec4(c.rgb, c.a * _Opacity);
+}
+)";
+
+// A soft round sprite: uv spans the quad, alpha falls off towards its rim.
+const char* const kParticleFragment = R"(
+in vec2 v_Uv;
+in vec4 v_Color;
+layout(location = 0) out vec4 o_Color;
+uniform vec4 _Color;
+uniform sampler2D _MainTex;
+uniform float _Hardness;
+void main() {
+    vec4 c = v_Color * _Color * texture(_MainTex, v_Uv);
+    float r = length(v_Uv * 2.0 - 1.0);
+    c.a *= 1.0 - smoothstep(_Hardness, 1.0, r);
+    o_Color = c;
+}
+)";
+
+// Dither by half a step of an 8-bit target hides banding in wide gradients.
+const char* const kSkyFragment = R"(
+in vec2 v_Uv;
+layout(location = 0) out vec4 o_Color;
+uniform vec4 _Color1; // top of the screen
+uniform vec4 _Color2; // bottom of the screen
+void main() {
+    vec4 c = mix(_Color2, _Color1, clamp(v_Uv.y, 0.0, 1.0));
+    float noise = fract(sin(dot(gl_FragCoord.xy, vec2(12.9898, 78.233))) * 43758.5453);
+    o_Color = vec4(c.rgb + (noise - 0.5) / 255.0, 1.0);
+}
+)";
+
+// The picture covers the viewport (cropped, never stretched); u_CoverScale says how much of
+// the picture's width and height shows.
+const char* const kBackgroundFragment = R"(
+in vec2 v_Uv;
+layout(location = 0) out vec4 o_Color;
+uniform sampler2D _MainTex;
+uniform vec4 _Color;
+uniform vec2 u_CoverScale;
+void main() {
+    vec2 uv = (v_Uv - 0.5) * u_CoverScale + 0.5;
+    o_Color = texture(_MainTex, uv) * _Color;
+}
+)";
+
+PropertySet Defaults(std::initializer_list<std::pair<const char*, PropertyValue>> values) {
+    PropertySet p;
+    for (const auto& [name, value] : values)
+        p.Set(name, value);
+    return p;
+}
+
+} // namespace
+
+ShaderSource Lit() {
+    return {kMeshVertex, kLitFragment,
+            Defaults({{"_Color", Vec4(1)},
+                      {"_EmissionAmount", 0.0f},
+                      {"_EmissionColor", Vec4(1)},
+                      {"_LightIntensity", 1.0f},
+                      {"_Opacity", 1.0f}})};
+}
+
+ShaderSource Unlit() {
+    return {kMeshVertex, kUnlitFragment, Defaults({{"_Color", Vec4(1)}, {"_Opacity", 1.0f}})};
+}
+
+ShaderSource Particle() {
+    return {kMeshVertex, kParticleFragment, Defaults({{"_Color", Vec4(1)}, {"_Hardness", 0.2f}})};
+}
+
+ShaderSource Sky() {
+    return {kFullscreenVertex, kSkyFragment,
+            Defaults({{"_Color1", Vec4(0.36f, 0.58f, 0.86f, 1)},
+                      {"_Color2", Vec4(0.86f, 0.9f, 0.94f, 1)}})};
+}
+
+ShaderSource Background() {
+    return {kFullscreenVertex, kBackgroundFragment, Defaults({{"_Color", Vec4(1)}})};
+}
+
+const char* const kDepthFragment = R"(
+void main() {}
+)";
+
+// Bright parts (soft knee above the threshold), averaged over 4x4 source texels.
+const char* const kBloomPrefilterFragment = R"(
+in vec2 v_Uv;
+layout(location = 0) out vec4 o_Color;
+uniform sampler2D u_Source;
+uniform vec2 u_Texel;
+uniform float u_Threshold;
+vec3 Box(vec2 uv) {
+    vec3 c = texture(u_Source, uv + u_Texel * vec2(-1.0, -1.0)).rgb;
+    c += texture(u_Source, uv + u_Texel * vec2(1.0, -1.0)).rgb;
+    c += texture(u_Source, uv + u_Texel * vec2(-1.0, 1.0)).rgb;
+    c += texture(u_Source, uv + u_Texel * vec2(1.0, 1.0)).rgb;
+    return c * 0.25;
+}
+void main() {
+    vec3 c = Box(v_Uv);
+    float brightness = max(c.r, max(c.g, c.b));
+    float knee = u_Threshold * 0.25;
+    float soft = clamp(brightness - u_Threshold + knee, 0.0, 2.0 * knee);
+    soft = soft * soft / (4.0 * knee + 1e-5);
+    float contribution = max(soft, brightness - u_Threshold) / max(brightness, 1e-5);
+    o_Color = vec4(c * contribution, 1.0);
+}
+)";
+
+const char* const kBloomDownFragment = R"(
+in vec2 v_Uv;
+layout(location = 0) out vec4 o_Color;
+uniform sampler2D u_Source;
+uniform vec2 u_Texel;
+void main() {
+    vec3 c = texture(u_Source, v_Uv + u_Texel * vec2(-1.0, -1.0)).rgb;
+    c += texture(u_Source, v_Uv + u_Texel * vec2(1.0, -1.0)).rgb;
+    c += texture(u_Source, v_Uv + u_Texel * vec2(-1.0, 1.0)).rgb;
+    c += texture(u_Source, v_Uv + u_Texel * vec2(1.0, 1.0)).rgb;
+    o_Color = vec4(c * 0.25, 1.0);
+}
+)";
+
+// 3x3 tent from the smaller level, mixed into the larger one by the blend state.
+const char* const kBloomUpFragment = R"(
+in vec2 v_Uv;
+layout(location = 0) out vec4 o_Color;
+uniform sampler2D u_Source;
+uniform vec2 u_Texel;
+void main() {
+    vec3 c = texture(u_Source, v_Uv).rgb * 4.0;
+    c += texture(u_Source, v_Uv + u_Texel * vec2(-1.0, 0.0)).rgb * 2.0;
+    c += texture(u_Source, v_Uv + u_Texel * vec2(1.0, 0.0)).rgb * 2.0;
+    c += texture(u_Source, v_Uv + u_Texel * vec2(0.0, -1.0)).rgb * 2.0;
+    c += texture(u_Source, v_Uv + u_Texel * vec2(0.0, 1.0)).rgb * 2.0;
+    c += texture(u_Source, v_Uv + u_Texel * vec2(-1.0, -1.0)).rgb;
+    c += texture(u_Source, v_Uv + u_Texel * vec2(1.0, -1.0)).rgb;
+    c += texture(u_Source, v_Uv + u_Texel * vec2(-1.0, 1.0)).rgb;
+    c += texture(u_Source, v_Uv + u_Texel * vec2(1.0, 1.0)).rgb;
+    o_Color = vec4(c / 16.0, 1.0);
+}
+)";
+
+// Scene (any resolution) -> target: bloom, exposure, tone mapping, grading, dither.
+// The tone curve is the identity below the knee and rolls off smoothly to 1 above it, so
+// authored colours keep their values and only highlights (explosions, flashes) compress.
+const char* const kCompositeFragment = R"(
+in vec2 v_Uv;
+layout(location = 0) out vec4 o_Color;
+uniform sampler2D u_Scene;
+uniform sampler2D u_Bloom;
+uniform float u_BloomIntensity;
+uniform float u_Exposure;
+uniform float u_Tonemap;
+uniform float u_ToneKnee;
+uniform float u_Saturation;
+uniform float u_Contrast;
+uniform vec3 u_Tint;
+uniform float u_Dither;
+vec3 ToneMap(vec3 c) {
+    float k = u_ToneKnee;
+    vec3 over = max(c - k, 0.0);
+    vec3 rolled = k + (1.0 - k) * (1.0 - exp(-over / (1.0 - k)));
+    return mix(c, rolled, step(k, c));
+}
+void main() {
+    vec3 c = texture(u_Scene, v_Uv).rgb;
+    c += texture(u_Bloom, v_Uv).rgb * u_BloomIntensity;
+    c *= u_Exposure;
+    if (u_Tonemap > 0.5)
+        c = ToneMap(max(c, 0.0));
+    float luma = dot(c, vec3(0.2126, 0.7152, 0.0722));
+    c = mix(vec3(luma), c, u_Saturation);
+    c = (c - 0.5) * u_Contrast + 0.5;
+    c *= u_Tint;
+    float noise = fract(sin(dot(gl_FragCoord.xy, vec2(12.9898, 78.233))) * 43758.5453);
+    o_Color = vec4(c + (noise - 0.5) * u_Dither, 1.0);
+}
+)";
+
+} // namespace sm::shaders
