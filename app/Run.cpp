@@ -1,5 +1,6 @@
 #include "app/Run.h"
 
+#include "engine/audio/AudioModule.h"
 #include "engine/data/LevelData.h"
 #include "engine/scene/GameObject.h"
 
@@ -14,8 +15,9 @@ std::filesystem::path DefaultDataDir() {
     return SMITHEREENS_DATA_DIR;
 }
 
-void InstallModules(Engine& engine, const std::filesystem::path& dataDir) {
-    LevelData::Install(engine, dataDir);
+void InstallModules(Engine& engine, const std::filesystem::path& dataDir, bool headless) {
+    LevelData& data = LevelData::Install(engine, dataDir);
+    InstallAudio(engine, data, headless ? AudioOutput::Null : AudioOutput::Auto);
 }
 
 void SetUpEngine(Engine& engine, const Options& o, bool headless,
@@ -31,7 +33,8 @@ void SetUpEngine(Engine& engine, const Options& o, bool headless,
     engine.App().SetScreenSize(o.width, o.height);
     if (o.city)
         engine.Prefs().SetInt("City", *o.city);
-    InstallModules(engine, o.dataDir.empty() ? DefaultDataDir() : std::filesystem::path(o.dataDir));
+    InstallModules(engine, o.dataDir.empty() ? DefaultDataDir() : std::filesystem::path(o.dataDir),
+                   headless);
     if (extra)
         extra(engine);
     engine.LoadScene(o.scene);

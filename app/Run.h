@@ -11,7 +11,7 @@
 namespace sm::app {
 
 /// Every module of the game, installed into an engine: component classes, generators, systems.
-void InstallModules(Engine& engine, const std::filesystem::path& dataDir);
+void InstallModules(Engine& engine, const std::filesystem::path& dataDir, bool headless);
 
 /// The game's own level data (the source tree's data/ folder).
 std::filesystem::path DefaultDataDir();

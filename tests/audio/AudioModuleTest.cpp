@@ -1,0 +1,73 @@
+#include "engine/audio/AudioModule.h"
+#include "engine/scene/GameObject.h"
+
+#include <gtest/gtest.h>
+
+namespace sm {
+namespace {
+
+class Speaker : public Component {
+public:
+    static constexpr const char* kTypeName = "Speaker";
+    ClipPtr _clip;
+    static void Describe(Fields<Speaker>& f) { f.Field("_clip", &Speaker::_clip); }
+};
+
+struct AudioModuleFixture : ::testing::Test {
+    Engine engine;
+    LevelData& data = LevelData::Install(engine, SMITHEREENS_DATA_DIR);
+    SoundOutput& sound = InstallAudio(engine, data, AudioOutput::Null);
+    AudioModuleFixture() { data.Register<Speaker>(); }
+    std::unique_ptr<Scene> Load(const std::string& clip) {
+        return data.LoadSceneText(
+            engine, "T",
+            R"({"resources": {"Boom": )" + clip +
+                R"(}, "objects": [{"name": "S", "components": [{"type": "Speaker", "_clip": "Boom"}]}]})",
+            "t.json");
+    }
+};
+
+TEST_F(AudioModuleFixture, ClipsComeFromRecipesInLevelDataAndFramesMixThem) {
+    engine.SetScene(Load(R"({"kind": "clip", "generator": "recipe", "name": "boom",
+        "recipe": {"duration": 0.2, "layers": [{"noise": "white"}]}})"));
+    auto* speaker = engine.CurrentScene()->Find("S")->GetComponent<Speaker>();
+    ASSERT_TRUE(speaker->_clip);
+    EXPECT_EQ(speaker->_clip->Name(), "boom");
+    EXPECT_NEAR(speaker->_clip->Length(), 0.2, 1e-3);
+    Mixer& mixer = sound.GetMixer();
+    mixer.PlayOneShot(mixer.CreateSource(), speaker->_clip);
+    for (int i = 0; i < 30; ++i)
+        engine.Frame(1.0f / 60);
+    MixReport m = mixer.Report();
+    EXPECT_EQ(m.framesMixed, static_cast<uint64_t>(kMixRate / 2));
+    EXPECT_GT(m.peak, 0.5f);
+    Json report;
+    for (auto& s : engine.CurrentScene()->Systems())
+        s->Report(report);
+    EXPECT_EQ(report["audio"]["byClip"]["boom"], 1);
+}
+
+TEST_F(AudioModuleFixture, BadClipsNameWhereInTheRecipe) {
+    const std::pair<const char*, std::vector<std::string>> cases[] = {
+        {R"({"kind": "clip", "generator": "recipe", "recipe": {"duration": 1, "layers": [{"noise": "pink"}]}})",
+         {"t.json", "/resources/Boom/recipe", "/layers/0/noise"}},
+        {R"({"kind": "clip", "generator": "wav", "file": "../../etc/passwd"})",
+         {"/resources/Boom/file", "inside the data folder"}},
+        {R"({"kind": "clip", "generator": "wav", "file": "sounds/none.wav"})",
+         {"/resources/Boom/file", "none.wav"}},
+        {R"({"kind": "clip", "generator": "recipe"})", {"/resources/Boom", "\"recipe\""}},
+    };
+    for (auto& [clip, words] : cases) {
+        SCOPED_TRACE(clip);
+        try {
+            Load(clip);
+            ADD_FAILURE() << "loaded";
+        } catch (const LoadError& e) {
+            for (auto& w : words)
+                EXPECT_NE(std::string(e.what()).find(w), std::string::npos) << e.what();
+        }
+    }
+}
+
+} // namespace
+} // namespace sm
