@@ -53,7 +53,7 @@ Image ReadPixels(const FramebufferRef& target) {
 namespace {
 
 constexpr const char* kShadowDefine = "#define SM_SHADOWS 1\n";
-constexpr int kMaxBloomLevels = 6;
+constexpr int kMaxBloomLevels = 3;
 constexpr float kBloomScatter = 0.75f; // share of the wider levels in each narrower one
 
 Mat3 NormalMatrix(const Mat4& m) {
@@ -235,13 +235,11 @@ struct Renderer::Impl {
               Vec3(env.ambient.ground.r, env.ambient.ground.g, env.ambient.ground.b));
         if (shadowMatrix) {
             p.Set("u_ShadowMatrix", *shadowMatrix);
-            p.Set("u_ShadowTexel", Vec2(1.0f) / Vec2(shadow.Size()));
             p.Set("u_ShadowStrength", math::Clamp01(env.light.shadowStrength));
         }
     }
 
-    void DrawMesh(const ShaderProgram& p, const DrawItem& item, const GpuMesh& gpu,
-                  bool countTriangles) {
+    void DrawMesh(const ShaderProgram& p, const DrawItem& item, const GpuMesh& gpu, bool mainPass) {
         GpuMesh::Range range = gpu.SubMesh(item.subMesh);
         if (range.count == 0)
             return;
@@ -257,8 +255,12 @@ struct Renderer::Impl {
         glDrawElements(GL_TRIANGLES, range.count, gpu.IndexType(),
                        reinterpret_cast<void*>(range.byteOffset));
         ++stats.drawCalls;
-        if (countTriangles)
+        if (mainPass) {
+            ++stats.sceneDrawCalls;
             stats.triangles += range.count / 3;
+        } else {
+            ++stats.shadowDrawCalls;
+        }
     }
 
     void DrawFullscreen() {

@@ -72,12 +72,14 @@ struct RenderSettings {
     float bloomThreshold = 1.0f;
     float bloomIntensity = 1.5f;
     ColorGrading grading;
-    int shadowMapSize = 2048;
+    int shadowMapSize = 1024;
     float shadowDistance = 120.0f; ///< world units from the camera that receive shadows
 };
 
 struct FrameStats {
     int drawCalls = 0;        ///< every draw call of the frame (shadow, sky, scene, post)
+    int sceneDrawCalls = 0;   ///< draw calls of the items in the main pass
+    int shadowDrawCalls = 0;  ///< draw calls of shadow casters into the shadow map
     int triangles = 0;        ///< triangles of the scene items drawn in the main pass
     int visibleRenderers = 0; ///< items that passed culling
     IVec2 renderSize{0};      ///< size the scene was drawn at before upscaling

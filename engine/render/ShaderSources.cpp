@@ -54,7 +54,6 @@ uniform vec3 u_AmbientGround;
 #ifdef SM_SHADOWS
 uniform mat4 u_ShadowMatrix;
 uniform sampler2DShadow u_ShadowMap;
-uniform vec2 u_ShadowTexel;
 uniform float u_ShadowStrength;
 float Shadow(vec3 n) {
     // Normal offset keeps lit faces from shadowing themselves at grazing light.
@@ -62,12 +61,9 @@ float Shadow(vec3 n) {
     vec3 c = p.xyz / p.w;
     if (c.z >= 1.0 || c.x < 0.0 || c.x > 1.0 || c.y < 0.0 || c.y > 1.0)
         return 1.0;
-    float s = 0.0;
-    s += texture(u_ShadowMap, vec3(c.xy + vec2(-0.5, -0.5) * u_ShadowTexel, c.z));
-    s += texture(u_ShadowMap, vec3(c.xy + vec2(0.5, -0.5) * u_ShadowTexel, c.z));
-    s += texture(u_ShadowMap, vec3(c.xy + vec2(-0.5, 0.5) * u_ShadowTexel, c.z));
-    s += texture(u_ShadowMap, vec3(c.xy + vec2(0.5, 0.5) * u_ShadowTexel, c.z));
-    return mix(1.0, s * 0.25, u_ShadowStrength);
+    // One linear-filtered comparison already blends the four nearest texels.
+    float s = texture(u_ShadowMap, c);
+    return mix(1.0, s, u_ShadowStrength);
 }
 #endif
 void main() {
@@ -115,7 +111,8 @@ void main() {
 }
 )";
 
-// Dither by half a step of an 8-bit target hides banding in wide gradients.
+// Dither by half a step of an 8-bit target hides banding in wide gradients (interleaved
+// gradient noise: cheaper than a sine hash on a software rasteriser).
 const char* const kSkyFragment = R"(
 in vec2 v_Uv;
 layout(location = 0) out vec4 o_Color;
@@ -123,7 +120,7 @@ uniform vec4 _Color1; // top of the screen
 uniform vec4 _Color2; // bottom of the screen
 void main() {
     vec4 c = mix(_Color2, _Color1, clamp(v_Uv.y, 0.0, 1.0));
-    float noise = fract(sin(dot(gl_FragCoord.xy, vec2(12.9898, 78.233))) * 43758.5453);
+    float noise = fract(52.9829189 * fract(dot(gl_FragCoord.xy, vec2(0.06711056, 0.00583715))));
     o_Color = vec4(c.rgb + (noise - 0.5) / 255.0, 1.0);
 }
 )";
@@ -182,7 +179,8 @@ const char* const kDepthFragment = R"(
 void main() {}
 )";
 
-// Bright parts (soft knee above the threshold), averaged over 4x4 source texels.
+// Bright parts (soft knee above the threshold), averaged over 4x4 source texels: the
+// first bloom level is a quarter of the scene's size.
 const char* const kBloomPrefilterFragment = R"(
 in vec2 v_Uv;
 layout(location = 0) out vec4 o_Color;
@@ -221,22 +219,24 @@ void main() {
 }
 )";
 
-// 3x3 tent from the smaller level, mixed into the larger one by the blend state.
+// 3x3 tent from the smaller level (taps 1.5 texels apart, for a wider glow from few levels),
+// mixed into the larger one by the blend state.
 const char* const kBloomUpFragment = R"(
 in vec2 v_Uv;
 layout(location = 0) out vec4 o_Color;
 uniform sampler2D u_Source;
 uniform vec2 u_Texel;
 void main() {
+    vec2 d = u_Texel * 1.5;
     vec3 c = texture(u_Source, v_Uv).rgb * 4.0;
-    c += texture(u_Source, v_Uv + u_Texel * vec2(-1.0, 0.0)).rgb * 2.0;
-    c += texture(u_Source, v_Uv + u_Texel * vec2(1.0, 0.0)).rgb * 2.0;
-    c += texture(u_Source, v_Uv + u_Texel * vec2(0.0, -1.0)).rgb * 2.0;
-    c += texture(u_Source, v_Uv + u_Texel * vec2(0.0, 1.0)).rgb * 2.0;
-    c += texture(u_Source, v_Uv + u_Texel * vec2(-1.0, -1.0)).rgb;
-    c += texture(u_Source, v_Uv + u_Texel * vec2(1.0, -1.0)).rgb;
-    c += texture(u_Source, v_Uv + u_Texel * vec2(-1.0, 1.0)).rgb;
-    c += texture(u_Source, v_Uv + u_Texel * vec2(1.0, 1.0)).rgb;
+    c += texture(u_Source, v_Uv + vec2(-d.x, 0.0)).rgb * 2.0;
+    c += texture(u_Source, v_Uv + vec2(d.x, 0.0)).rgb * 2.0;
+    c += texture(u_Source, v_Uv + vec2(0.0, -d.y)).rgb * 2.0;
+    c += texture(u_Source, v_Uv + vec2(0.0, d.y)).rgb * 2.0;
+    c += texture(u_Source, v_Uv + vec2(-d.x, -d.y)).rgb;
+    c += texture(u_Source, v_Uv + vec2(d.x, -d.y)).rgb;
+    c += texture(u_Source, v_Uv + vec2(-d.x, d.y)).rgb;
+    c += texture(u_Source, v_Uv + vec2(d.x, d.y)).rgb;
     o_Color = vec4(c / 16.0, 1.0);
 }
 )";
@@ -273,7 +273,7 @@ void main() {
     c = mix(vec3(luma), c, u_Saturation);
     c = (c - 0.5) * u_Contrast + 0.5;
     c *= u_Tint;
-    float noise = fract(sin(dot(gl_FragCoord.xy, vec2(12.9898, 78.233))) * 43758.5453);
+    float noise = fract(52.9829189 * fract(dot(gl_FragCoord.xy, vec2(0.06711056, 0.00583715))));
     o_Color = vec4(c + (noise - 0.5) * u_Dither, 1.0);
 }
 )";
