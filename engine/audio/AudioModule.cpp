@@ -1,5 +1,7 @@
 #include "engine/audio/AudioModule.h"
 
+#include "engine/audio/AudioSource.h"
+
 #include "engine/audio/Recipe.h"
 #include "engine/audio/Wav.h"
 
@@ -62,6 +64,7 @@ SoundOutput::SoundOutput(AudioOutput output)
 
 SoundOutput& InstallAudio(Engine& engine, LevelData& data, AudioOutput output) {
     SoundOutput& sound = engine.AddService(std::make_unique<SoundOutput>(output));
+    data.Register<AudioSource>();
     engine.AddFrameStartHook(
         [&engine, &sound] { sound.Device().Advance(engine.GetTime().FrameDelta()); });
     engine.AddSystemInstaller([&sound](Scene& scene) {

@@ -1,4 +1,5 @@
 #include "engine/audio/AudioModule.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/scene/GameObject.h"
 
 #include <gtest/gtest.h>
@@ -45,6 +46,43 @@ TEST_F(AudioModuleFixture, ClipsComeFromRecipesInLevelDataAndFramesMixThem) {
     for (auto& s : engine.CurrentScene()->Systems())
         s->Report(report);
     EXPECT_EQ(report["audio"]["byClip"]["boom"], 1);
+}
+
+float Loudest(const std::vector<float>& samples) {
+    float peak = 0;
+    for (float v : samples)
+        peak = std::max(peak, std::abs(v));
+    return peak;
+}
+
+TEST_F(AudioModuleFixture, PlayersOnObjectsPlayOverlapMuteAndGoWithTheirObject) {
+    engine.SetScene(data.LoadSceneText(engine, "T", R"({
+        "resources": {"Tone": {"kind": "clip", "generator": "recipe", "name": "tone",
+                               "recipe": {"duration": 0.5, "layers": [{"tone": {"wave": "sine", "freq": 440}}]}}},
+        "objects": [{"name": "Player", "components": [{"type": "AudioSource", "clip": "Tone", "pitch": 1.05}]}]})",
+                                       "t.json"));
+    GameObject* o = engine.CurrentScene()->Find("Player");
+    auto* player = o->GetComponent<AudioSource>();
+    auto& device = static_cast<NullAudioDevice&>(sound.Device());
+    device.SetCapture(true);
+    player->PlayOneShot(player->clip, 0.3f);
+    player->PlayOneShot(player->clip, 0.3f);
+    engine.Frame(0.1f);
+    EXPECT_NEAR(Loudest(device.TakeCaptured()), 0.6f * player->clip->Peak(), 0.01f)
+        << "two one-shots sum";
+
+    player->SetMute(true);
+    engine.Frame(0.1f);
+    EXPECT_EQ(Loudest(device.TakeCaptured()), 0.0f);
+    player->SetMute(false);
+    player->loop = true;
+    player->Play();
+    EXPECT_TRUE(player->IsLooping());
+    engine.CurrentScene()->Destroy(*o);
+    engine.Frame(0.1f);
+    device.TakeCaptured();
+    engine.Frame(0.1f);
+    EXPECT_EQ(Loudest(device.TakeCaptured()), 0.0f) << "a destroyed player plays nothing";
 }
 
 TEST_F(AudioModuleFixture, BadClipsNameWhereInTheRecipe) {
