@@ -1,0 +1,235 @@
+#pragma once
+// The world's private state: the library's objects and our records that map handles onto
+// them. Only the sources of engine/physics include this; no public header sees the library.
+//
+// Every collision object carries, in its user fields, who it belongs to:
+//   userIndex  the owning body's slot, or -1 for a static collider
+//   userIndex2 the collider's slot when the object is one collider, -1 for a compound body
+//              (its children map through BodyRecord::children)
+//   userIndex3 ObjectFlags, read by the pair filter
+
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/internal/BulletMath.h"
+#include "engine/physics/internal/PairSet.h"
+#include "engine/physics/internal/SlotMap.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sm::physics {
+
+constexpr uint32_t kNone = UINT32_MAX;
+
+/// Beyond these a body would leave the world's range within a few steps (an impulse of 1e12
+/// once switched a body off); what weapons apply is clamped to them.
+constexpr float kMaxSpeed = 1e4f;
+constexpr float kMaxAngularSpeed = 500;
+/// Below these speeds for the library's two seconds a body may fall asleep.
+constexpr float kSleepSpeed = 0.2f;
+constexpr float kSleepAngularSpeed = 0.25f;
+
+enum ObjectFlags : int { kOwnedByBody = 1, kDynamic = 2, kTrigger = 4 };
+
+struct ColliderRecord {
+    ColliderDesc desc;
+    std::unique_ptr<btCollisionShape> shape;
+    btTransform shapeFrame; // collider frame -> shape frame (centre, hull centroid)
+    float volume = 0;
+    uint32_t body = kNone;                     // owning body's slot
+    std::unique_ptr<btCollisionObject> object; // own object: static colliders and triggers
+    Pose pose;                                 // static colliders: where they stand
+    bool inWorld = false;
+
+    /// Collider frame in its body's (or static pose's) frame, down to the shape.
+    btTransform LocalShapeTransform() const { return ToBt(desc.local) * shapeFrame; }
+};
+
+/// Casts a wheel's suspension ray against what the chassis collides with, never the chassis
+/// itself nor triggers.
+class WheelRaycaster final : public btVehicleRaycaster {
+public:
+    WheelRaycaster(const PhysicsWorld::Impl& world, uint32_t body) : world_(world), body_(body) {}
+    void* castRay(const btVector3& from, const btVector3& to,
+                  btVehicleRaycasterResult& result) override;
+
+private:
+    const PhysicsWorld::Impl& world_;
+    uint32_t body_;
+};
+
+struct Vehicle {
+    WheelRaycaster raycaster;
+    std::unique_ptr<btRaycastVehicle> vehicle;
+    std::vector<uint32_t> wheels; // wheel slots, in the vehicle's order
+    bool inWorld = false;
+
+    Vehicle(const PhysicsWorld::Impl& world, uint32_t body) : raycaster(world, body) {}
+};
+
+struct BodyRecord {
+    // Read by every step for every awake body: kept together at the front.
+    std::unique_ptr<btRigidBody> rigid;
+    float drag = 0;
+    float angularDrag = 0;
+    bool kinematic = false;
+    btVector3 preStepVelocity{0, 0, 0};
+
+    std::unique_ptr<btCompoundShape> compound;
+    std::vector<uint32_t> colliders; // every collider, in the order added
+    std::vector<uint32_t> children;  // compound child index -> collider slot
+    std::vector<uint32_t> joints;
+    std::unique_ptr<Vehicle> vehicle;
+    btTransform comFrame = btTransform::getIdentity(); // object frame -> body frame
+    std::optional<Vec3> comOverride;
+    btVector3 unitInertia{1, 1, 1}; // principal moments for a mass of 1
+    LayerMask layers = 0;           // of the solid colliders
+    float mass = 1;
+    bool useGravity = true;
+    bool ccd = false;
+    bool enabled = false; // in the world
+    uint8_t freezePosition = 0;
+    uint8_t freezeRotation = 0;
+    bool warnedRefusal = false; // logged once per body
+    bool warnedClamp = false;
+};
+
+struct JointRecord {
+    std::unique_ptr<btTypedConstraint> constraint;
+    uint32_t bodyA = kNone;
+    uint32_t bodyB = kNone; // kNone: the world
+    bool inWorld = false;
+};
+
+struct WheelRecord {
+    uint32_t body = kNone;
+    WheelDesc desc;
+    float torque = 0;
+    float steerDegrees = 0;
+};
+
+/// Keeps out of the broadphase what could never give an event or a push: colliders of one
+/// body, pairs with no body, and solid pairs with no dynamic body. Layers come first.
+class PairFilter final : public btOverlapFilterCallback {
+public:
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
+};
+
+} // namespace sm::physics
+
+namespace sm {
+
+struct PhysicsWorld::Impl {
+    Impl(const LayerTable& layerTable);
+    ~Impl();
+
+    // ---- library objects, built in this order and torn down in reverse
+    std::unique_ptr<btDefaultCollisionConfiguration> config;
+    std::unique_ptr<btCollisionDispatcher> dispatcher;
+    std::unique_ptr<btDbvtBroadphase> broadphase;
+    physics::PairFilter pairFilter;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+    std::unique_ptr<btDiscreteDynamicsWorld> world;
+    btEmptyShape emptyShape;             // bodies with no solid collider
+    std::unique_ptr<btRigidBody> anchor; // what joints to the world hold to
+
+    LayerTable layers;
+    physics::SlotMap<physics::BodyRecord> bodies;
+    physics::SlotMap<physics::ColliderRecord> colliders;
+    physics::SlotMap<physics::JointRecord> joints;
+    physics::SlotMap<physics::WheelRecord> wheels;
+    physics::PairSet touching, touchingNext; // pairs after the last step, and being gathered
+    std::vector<PhysicsEvent> events;
+    std::vector<uint32_t> triggerBodies; // bodies whose trigger colliders follow them
+    mutable std::vector<RaycastHit> scratchHits;
+    mutable std::vector<OverlapHit> scratchOverlaps;
+    // By collider slot, new each time the collider enters the world: tells a touching pair
+    // from a new one after a collider left and came back. Kept apart from the records so the
+    // per-step walk over contacts stays in cache.
+    std::vector<uint32_t> epochs;
+    uint32_t nextEpoch = 1;
+    float lastStep = 0.02f; // forces act over one step: what the clamp measures them by
+
+    // While events are delivered, changes that would remove things wait here.
+    bool delivering = false;
+    std::vector<std::function<void()>> deferred;
+    mutable bool warnedQuery = false;
+
+    // ---- lookups
+    physics::BodyRecord* Find(BodyId id) { return bodies.Find(id.index, id.generation); }
+    const physics::BodyRecord* Find(BodyId id) const {
+        return bodies.Find(id.index, id.generation);
+    }
+    physics::ColliderRecord* Find(ColliderId id) { return colliders.Find(id.index, id.generation); }
+    const physics::ColliderRecord* Find(ColliderId id) const {
+        return colliders.Find(id.index, id.generation);
+    }
+    BodyId BodyHandle(uint32_t slot) const {
+        return slot == physics::kNone ? BodyId{} : BodyId{slot, bodies.Generation(slot)};
+    }
+    ColliderId ColliderHandle(uint32_t slot) const { return {slot, colliders.Generation(slot)}; }
+    /// The collider that a collision object (and, for a compound, its child) stands for.
+    uint32_t ColliderOf(const btCollisionObject* object, int child) const;
+
+    // ---- checks at the boundary
+    /// False, with a warning once per body, when what the caller gave is not finite.
+    bool Accept(physics::BodyRecord& body, bool finite, const char* what);
+    /// The same for values tied to no body (queries, gravity, static poses), warned once.
+    bool AcceptValue(bool finite, const char* what) const;
+
+    // ---- bodies (Bodies.cpp)
+    Pose BodyPose(const physics::BodyRecord& body) const;
+    /// Teleports the body (its object frame) to `pose`.
+    void PlaceBody(physics::BodyRecord& body, const Pose& pose);
+    /// Pushes mass, kinematic flag, gravity, freezing and continuous collision to the library.
+    void ApplyBodyState(uint32_t slot);
+    void AddToWorld(uint32_t slot);
+    void RemoveFromWorld(uint32_t slot);
+    void EraseBody(uint32_t slot);
+    void SyncTriggers(const physics::BodyRecord& body);
+    int FilterGroup(LayerMask layers) const { return static_cast<int>(layers); }
+    int FilterMask(LayerMask layers) const {
+        return static_cast<int>(this->layers.CollisionMaskOf(layers));
+    }
+
+    // ---- colliders (Colliders.cpp)
+    /// Rebuilds the body's shape and mass properties from its enabled solid colliders,
+    /// keeping its object where it stands.
+    void RebuildBody(uint32_t slot);
+    /// Puts the body's colliders in or out of the world as the body and they are enabled.
+    void SyncColliders(uint32_t slot);
+    void MakeObject(physics::ColliderRecord& collider, uint32_t slot);
+    void SetObjectInWorld(physics::ColliderRecord& collider, uint32_t slot, bool in);
+    void EraseCollider(uint32_t slot);
+    void RefreshProxy(btCollisionObject& object, LayerMask layers);
+    btTransform ColliderWorldTransform(const physics::ColliderRecord& collider) const;
+
+    // ---- forces (Forces.cpp)
+    /// Force at a world point (or the centre of mass), clamped so that the velocity change
+    /// it makes stays within kMaxSpeed and kMaxAngularSpeed.
+    void ApplyForce(physics::BodyRecord& body, btVector3 force, const btVector3* point,
+                    ForceMode mode);
+    void ApplyTorque(physics::BodyRecord& body, btVector3 torque, ForceMode mode);
+    void WarnClamp(physics::BodyRecord& body);
+
+    // ---- joints and wheels (Joints.cpp, Wheels.cpp)
+    void AddJointToWorld(physics::JointRecord& joint);
+    void RemoveJointFromWorld(physics::JointRecord& joint);
+    void EraseJoint(uint32_t slot);
+    void RebuildVehicle(uint32_t bodySlot);
+    void RemoveVehicleFromWorld(physics::BodyRecord& body);
+    void AddVehicleToWorld(physics::BodyRecord& body);
+
+    // ---- stepping (PhysicsWorld.cpp)
+    void BeforeStep(float dt);
+    void GatherEvents();
+    void Deliver(const EventHandler& handler);
+    /// Runs `change` now, or after the event pass when called from a handler.
+    void Change(std::function<void()> change);
+};
+
+} // namespace sm

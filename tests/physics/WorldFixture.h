@@ -1,0 +1,97 @@
+#pragma once
+// Small helpers for tests against a real world: bodies of one box or sphere, a ground slab,
+// and stepping at the game's fixed 0.02 s.
+
+#include "engine/physics/PhysicsWorld.h"
+
+#include <functional>
+
+namespace sm::test {
+
+constexpr float kStep = 0.02f;
+
+struct Solid {
+    BodyId body;
+    ColliderId collider;
+};
+
+inline Solid AddBody(PhysicsWorld& world, const ColliderDesc& shape, const Vec3& position,
+                     float mass = 1, uint64_t userData = 0) {
+    BodyDesc desc;
+    desc.pose.position = position;
+    desc.mass = mass;
+    desc.angularDrag = 0;
+    const BodyId body = world.CreateBody(desc);
+    ColliderDesc c = shape;
+    c.userData = userData;
+    return {body, world.AddCollider(body, c)};
+}
+
+inline Solid AddBox(PhysicsWorld& world, const Vec3& position, const Vec3& size = Vec3(1),
+                    float mass = 1, uint64_t userData = 0) {
+    return AddBody(world, ColliderDesc::Box(Vec3(0), size), position, mass, userData);
+}
+
+inline Solid AddSphere(PhysicsWorld& world, const Vec3& position, float radius, float mass = 1,
+                       uint64_t userData = 0) {
+    return AddBody(world, ColliderDesc::Sphere(Vec3(0), radius), position, mass, userData);
+}
+
+/// A 200 x 1 x 200 slab whose top is at y = 0.
+inline ColliderId AddGround(PhysicsWorld& world, int layer = 0, uint64_t userData = 1000) {
+    ColliderDesc ground = ColliderDesc::Box(Vec3(0, -0.5f, 0), Vec3(200, 1, 200));
+    ground.layer = layer;
+    ground.userData = userData;
+    return world.CreateStatic(ground);
+}
+
+/// Steps `seconds` of fixed steps, calling `each` (if given) before every step.
+inline void StepFor(PhysicsWorld& world, float seconds, const std::function<void()>& each = {},
+                    const PhysicsWorld::EventHandler& handler = {}) {
+    const int steps = static_cast<int>(seconds / kStep + 0.5f);
+    for (int i = 0; i < steps; ++i) {
+        if (each)
+            each();
+        world.Step(kStep, handler);
+    }
+}
+
+} // namespace sm::test
+
+#include "engine/core/Log.h"
+
+#include <string>
+#include <vector>
+
+namespace sm::test {
+
+/// Collects what the engine logs while it lives.
+class LogCapture {
+public:
+    LogCapture() {
+        previous_ = log::SetSink([this](log::Level level, const std::string& message) {
+            lines.push_back({level, message});
+        });
+    }
+    ~LogCapture() { log::SetSink(std::move(previous_)); }
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    int Count(log::Level level) const {
+        int n = 0;
+        for (const auto& line : lines)
+            n += line.level == level;
+        return n;
+    }
+
+    struct Line {
+        log::Level level;
+        std::string message;
+    };
+    std::vector<Line> lines;
+
+private:
+    log::Sink previous_;
+};
+
+} // namespace sm::test
