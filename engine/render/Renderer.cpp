@@ -50,9 +50,28 @@ Image ReadPixels(const FramebufferRef& target) {
     return image;
 }
 
+bool SaveScreenshot(const FramebufferRef& target, const std::string& path, std::string* error) {
+    return WritePng(path, ReadPixels(target), error);
+}
+
 namespace {
 
-constexpr const char* kShadowDefine = "#define SM_SHADOWS 1\n";
+// Program variants by bit: shadows, texture.
+constexpr unsigned kShadowed = 1, kTextured = 2, kVariants = 4;
+
+std::string VariantDefines(unsigned variant) {
+    std::string defines;
+    if (variant & kShadowed)
+        defines += "#define SM_SHADOWS 1\n";
+    if (variant & kTextured)
+        defines += "#define SM_TEXTURED 1\n";
+    return defines;
+}
+
+unsigned VariantFor(const Material& material, bool shadows) {
+    bool textured = material.Properties().GetTexture("_MainTex") != nullptr;
+    return (shadows ? kShadowed : 0) | (textured ? kTextured : 0);
+}
 constexpr int kMaxBloomLevels = 3;
 constexpr float kBloomScatter = 0.75f; // share of the wider levels in each narrower one
 
@@ -66,8 +85,8 @@ IVec2 Rounded(Vec2 v) {
 
 struct ShaderEntry {
     ShaderSource source;
-    std::array<std::unique_ptr<ShaderProgram>, 2> programs; // [plain, shadowed]
-    std::array<bool, 2> failed{false, false};
+    std::array<std::unique_ptr<ShaderProgram>, kVariants> programs;
+    std::array<bool, kVariants> failed{};
 };
 
 struct Queued {
@@ -107,13 +126,13 @@ struct Renderer::Impl {
     }
 
     std::unique_ptr<ShaderProgram> Compile(const std::string& name, const ShaderSource& source,
-                                           bool shadows) const {
-        return std::make_unique<ShaderProgram>(name, header, shadows ? kShadowDefine : "",
-                                               source.vertex, source.fragment);
+                                           unsigned variant) const {
+        return std::make_unique<ShaderProgram>(name, header, VariantDefines(variant), source.vertex,
+                                               source.fragment);
     }
 
     // Nullptr (logged once) for an unknown shader or one that fails to build.
-    ShaderProgram* Program(const std::string& name, bool shadows, const ShaderSource** source) {
+    ShaderProgram* Program(const std::string& name, unsigned variant, const ShaderSource** source) {
         auto it = shaders.find(name);
         if (it == shaders.end()) {
             if (unknownShaders.insert(name).second)
@@ -121,10 +140,9 @@ struct Renderer::Impl {
             return nullptr;
         }
         ShaderEntry& entry = it->second;
-        size_t variant = shadows ? 1 : 0;
         if (!entry.programs[variant] && !entry.failed[variant]) {
             try {
-                entry.programs[variant] = Compile(name, entry.source, shadows);
+                entry.programs[variant] = Compile(name, entry.source, variant);
             } catch (const std::exception& e) {
                 entry.failed[variant] = true;
                 log::Error(std::string("render: ") + e.what());
@@ -243,8 +261,11 @@ struct Renderer::Impl {
         GpuMesh::Range range = gpu.SubMesh(item.subMesh);
         if (range.count == 0)
             return;
-        p.Set("u_Model", item.world);
-        p.Set("u_NormalMatrix", NormalMatrix(item.world));
+        glUniformMatrix4fv(p.ModelLocation(), 1, GL_FALSE, &item.world[0][0]);
+        if (p.NormalMatrixLocation() >= 0) {
+            Mat3 normal = NormalMatrix(item.world);
+            glUniformMatrix3fv(p.NormalMatrixLocation(), 1, GL_FALSE, &normal[0][0]);
+        }
         // A mirroring matrix turns clockwise triangles anticlockwise on screen.
         GLenum front = glm::determinant(Mat3(item.world)) < 0 ? GL_CCW : GL_CW;
         if (front != frontFace) {
@@ -271,7 +292,7 @@ struct Renderer::Impl {
 
     void DrawEnvironmentLayer(const Material& material, const CameraView& camera) {
         const ShaderSource* source = nullptr;
-        ShaderProgram* p = Program(material.Shader(), false, &source);
+        ShaderProgram* p = Program(material.Shader(), VariantFor(material, false), &source);
         if (!p)
             return;
         Use(*p);
@@ -374,7 +395,9 @@ struct Renderer::Impl {
         for (size_t i : visible) {
             const DrawItem& item = items[i];
             const ShaderSource* source = nullptr;
-            ShaderProgram* p = Program(item.material->Shader(), shadowMatrix.has_value(), &source);
+            ShaderProgram* p =
+                Program(item.material->Shader(),
+                        VariantFor(*item.material, shadowMatrix.has_value()), &source);
             if (!p)
                 continue;
             Vec3 center = math::TransformPoint(item.world, item.mesh->GetBounds().center);
@@ -419,7 +442,7 @@ struct Renderer::Impl {
     // Blurred bright parts of the scene in bloom[0]: a chain of halvings, then back up.
     GLuint Bloom(const RenderSettings& settings) {
         std::vector<IVec2> sizes;
-        for (IVec2 s = scene.Size() / 2;
+        for (IVec2 s = scene.Size() / 4;
              int(sizes.size()) < kMaxBloomLevels && std::min(s.x, s.y) >= 4; s /= 2)
             sizes.push_back(s);
         if (sizes.empty())
@@ -524,7 +547,7 @@ bool Renderer::SupportsHdr() const {
 void Renderer::RegisterShader(const std::string& name, ShaderSource source) {
     ShaderEntry entry;
     entry.source = std::move(source);
-    entry.programs[0] = impl_->Compile(name, entry.source, false);
+    entry.programs[0] = impl_->Compile(name, entry.source, 0);
     impl_->boundProgram = 0;
     impl_->shaders[name] = std::move(entry);
     impl_->unknownShaders.erase(name);

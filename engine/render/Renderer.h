@@ -94,6 +94,9 @@ Bounds WorldBounds(const DrawItem& item);
 
 /// Reads the framebuffer back as RGBA8, bottom row first.
 Image ReadPixels(const FramebufferRef& target);
+/// Reads the framebuffer back and writes it as a PNG; false (reason in `error`) on failure.
+bool SaveScreenshot(const FramebufferRef& target, const std::string& path,
+                    std::string* error = nullptr);
 
 class Renderer {
 public:

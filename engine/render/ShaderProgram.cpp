@@ -73,6 +73,8 @@ ShaderProgram::ShaderProgram(const std::string& name, const std::string& header,
         throw std::runtime_error("shader '" + name + "' has " + std::to_string(nextUnit) +
                                  " textures; at most " + std::to_string(kMaxMaterialSamplers) +
                                  " are supported");
+    model_ = Location("u_Model");
+    normalMatrix_ = Location("u_NormalMatrix");
     std::sort(properties_.begin(), properties_.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });
 }

@@ -49,6 +49,10 @@ public:
     /// Binds `texture` to the unit of the sampler `uniform` (nothing if it has none).
     void BindTexture(const char* uniform, GLuint texture) const;
 
+    /// Locations of the per-draw matrices, looked up once (-1 when unused).
+    GLint ModelLocation() const { return model_; }
+    GLint NormalMatrixLocation() const { return normalMatrix_; }
+
     /// Pass number the renderer last set per-pass uniforms for.
     mutable uint64_t passStamp = 0;
 
@@ -57,6 +61,8 @@ private:
     gl::Program program_;
     std::unordered_map<std::string, UniformInfo> uniforms_;
     std::vector<std::pair<std::string, UniformInfo>> properties_;
+    GLint model_ = -1;
+    GLint normalMatrix_ = -1;
 };
 
 } // namespace sm

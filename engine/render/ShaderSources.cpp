@@ -67,7 +67,10 @@ float Shadow(vec3 n) {
 }
 #endif
 void main() {
-    vec4 albedo = v_Color * _Color * texture(_MainTex, v_Uv);
+    vec4 albedo = v_Color * _Color;
+#ifdef SM_TEXTURED
+    albedo *= texture(_MainTex, v_Uv);
+#endif
     vec3 n = normalize(v_Normal);
     if (!gl_FrontFacing)
         n = -n;
@@ -90,7 +93,10 @@ uniform vec4 _Color;
 uniform sampler2D _MainTex;
 uniform float _Opacity;
 void main() {
-    vec4 c = v_Color * _Color * texture(_MainTex, v_Uv);
+    vec4 c = v_Color * _Color;
+#ifdef SM_TEXTURED
+    c *= texture(_MainTex, v_Uv);
+#endif
     o_Color = vec4(c.rgb, c.a * _Opacity);
 }
 )";
@@ -104,7 +110,10 @@ uniform vec4 _Color;
 uniform sampler2D _MainTex;
 uniform float _Hardness;
 void main() {
-    vec4 c = v_Color * _Color * texture(_MainTex, v_Uv);
+    vec4 c = v_Color * _Color;
+#ifdef SM_TEXTURED
+    c *= texture(_MainTex, v_Uv);
+#endif
     float r = length(v_Uv * 2.0 - 1.0);
     c.a *= 1.0 - smoothstep(_Hardness, 1.0, r);
     o_Color = c;

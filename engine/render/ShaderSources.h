@@ -3,6 +3,10 @@
 // context's header (GL 3.3 core or GLES 3.0 with precisions) and variant defines, so every
 // shader here must stay inside the common subset of the two languages.
 //
+// Variants: the renderer defines SM_SHADOWS when the key light's shadow map is bound and
+// SM_TEXTURED when the material has a "_MainTex" (an untextured draw skips the fetch,
+// which is dear on a software rasteriser).
+//
 // Uniforms whose names start with '_' are material properties (or global values); those
 // starting with "u_" are set by the renderer. Colours are in display space and lit as they
 // are: the look is authored that way.

@@ -40,7 +40,7 @@ TEST(Screenshot, RichFrameOfAToyBlockIsWrittenAsPng) {
     h.Draw(camera, items, DaySky());
     std::string dir = ::testing::TempDir();
     std::string path = dir + "/toy_block.png";
-    ASSERT_TRUE(WritePng(path, ReadPixels(h.context->Backbuffer())));
+    ASSERT_TRUE(SaveScreenshot(h.context->Backbuffer(), path));
     if (const char* keep = std::getenv("SMITHEREENS_RENDER_SHOTS"))
         std::filesystem::copy_file(path, std::string(keep) + "/toy_block.png",
                                    std::filesystem::copy_options::overwrite_existing);
@@ -52,7 +52,7 @@ TEST(Screenshot, RichFrameOfAToyBlockIsWrittenAsPng) {
     std::filesystem::remove(path);
 
     std::string error;
-    EXPECT_FALSE(WritePng(dir + "/no/such/dir/x.png", ReadPixels(h.context->Backbuffer()), &error));
+    EXPECT_FALSE(SaveScreenshot(h.context->Backbuffer(), dir + "/no/such/dir/x.png", &error));
     EXPECT_NE(error.find("no/such/dir"), std::string::npos) << error;
     EXPECT_FALSE(WritePng(dir + "/empty.png", Image{}, &error));
 }

@@ -291,6 +291,26 @@ TEST(Renderer, BadInputIsReportedAndSkipped) {
     EXPECT_THROW(h.renderer->RegisterShader("Bad", {"void main() {", "", {}}), std::runtime_error);
 }
 
+TEST(Renderer, TexturedMaterialsSampleTheirPicture) {
+    Headless h({320, 180});
+    auto picture = std::make_shared<Texture>(
+        2, 1, std::vector<uint8_t>{255, 0, 0, 255, 0, 0, 255, 255}, TextureFilter::Nearest);
+    auto quad = MakeQuad(Vec2(4));
+    for (const char* shader : {"Unlit", "Lit"}) {
+        auto material = std::make_shared<Material>(shader);
+        material->SetTexture("_MainTex", picture);
+        Environment env;
+        env.ambient = {Color::White(), Color::White()};
+        env.light.intensity = 0;
+        CameraView camera = OrthoCamera(h.Size());
+        Image image = h.Draw(camera, {{quad, 0, material}}, env);
+        Vec3 left = camera.WorldToScreenPoint({-1, 0, 0});
+        Vec3 right = camera.WorldToScreenPoint({1, 0, 0});
+        EXPECT_TRUE(IsRed(image.At(int(left.x), int(left.y)))) << shader;
+        EXPECT_GT(image.At(int(right.x), int(right.y)).b, 0.9f) << shader;
+    }
+}
+
 TEST(Renderer, BackgroundPictureCoversTheViewport) {
     Headless h({320, 180});
     auto picture = std::make_shared<Texture>(

@@ -23,7 +23,7 @@ TEST(ParseWindowSize, AcceptsWidthByHeightOnly) {
 class OffscreenWindow : public ::testing::Test {
 protected:
     void SetUp() override { SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen"); }
-    void TearDown() override { SDL_ResetHints(); }
+    void TearDown() override { SDL_Quit(); } // also frees the hints
 };
 
 TEST_F(OffscreenWindow, DrawsASkyIntoTheWindowAndTogglesFullscreen) {
