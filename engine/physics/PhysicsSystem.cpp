@@ -21,6 +21,10 @@ uint64_t PhysicsSystem::Register(Collider& c) {
 
 void PhysicsSystem::Unregister(uint64_t key) { colliders_.erase(key); }
 
+void PhysicsSystem::AddBody(Rigidbody& rb) { bodies_.emplace_back(&rb); }
+void PhysicsSystem::AddPending(PhysicsJoint& j) { pendingJoints_.emplace_back(&j); }
+void PhysicsSystem::AddPending(WheelCollider& w) { pendingWheels_.emplace_back(&w); }
+
 Collider* PhysicsSystem::FindCollider(uint64_t key) const {
     auto it = colliders_.find(key);
     return it == colliders_.end() ? nullptr : it->second.Get();

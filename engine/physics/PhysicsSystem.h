@@ -91,9 +91,10 @@ public:
     uint64_t Register(Collider& c);
     void Unregister(uint64_t key);
     Collider* FindCollider(uint64_t key) const;
-    void AddBody(Rigidbody& rb) { bodies_.emplace_back(&rb); }
-    void AddPending(PhysicsJoint& j) { pendingJoints_.emplace_back(&j); }
-    void AddPending(WheelCollider& w) { pendingWheels_.emplace_back(&w); }
+    void AddBody(Rigidbody& rb);
+    /// Joints and wheels wait here until their bodies are in the world.
+    void AddPending(PhysicsJoint& j);
+    void AddPending(WheelCollider& w);
 
     // ---- SceneSystem
     void OnSceneStarted() override;
