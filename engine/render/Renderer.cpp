@@ -22,18 +22,23 @@ Bounds WorldBounds(const DrawItem& item) {
     return item.mesh ? item.mesh->GetBounds().Transformed(item.world) : Bounds{};
 }
 
+namespace {
+
+// Complete enough to draw, on a layer the camera draws.
+bool OnCameraLayers(const DrawItem& item, uint32_t cullingMask) {
+    return item.mesh && item.material && item.layer >= 0 && item.layer <= 31 &&
+           (cullingMask & (1u << item.layer)) != 0;
+}
+
+} // namespace
+
 std::vector<size_t> CullItems(const CameraView& camera, std::span<const DrawItem> items) {
     std::vector<size_t> visible;
     Frustum frustum = camera.GetFrustum();
-    for (size_t i = 0; i < items.size(); ++i) {
-        const DrawItem& item = items[i];
-        if (!item.mesh || !item.material || item.layer < 0 || item.layer > 31)
-            continue;
-        if ((camera.cullingMask & (1u << item.layer)) == 0)
-            continue;
-        if (frustum.Intersects(WorldBounds(item)))
+    for (size_t i = 0; i < items.size(); ++i)
+        if (OnCameraLayers(items[i], camera.cullingMask) &&
+            frustum.Intersects(WorldBounds(items[i])))
             visible.push_back(i);
-    }
     return visible;
 }
 
@@ -72,6 +77,7 @@ unsigned VariantFor(const Material& material, bool shadows) {
     bool textured = material.Properties().GetTexture("_MainTex") != nullptr;
     return (shadows ? kShadowed : 0) | (textured ? kTextured : 0);
 }
+
 constexpr int kMaxBloomLevels = 3;
 constexpr float kBloomScatter = 0.75f; // share of the wider levels in each narrower one
 
@@ -99,28 +105,23 @@ struct Queued {
 } // namespace
 
 struct Renderer::Impl {
-    Impl(const GlContext& context, const PropertySet& globals)
+    explicit Impl(const GlContext& context)
         : header(context.ShaderHeader()),
           floatTargets(context.Api() == GlApi::Core33 ||
-                       context.HasExtension("GL_EXT_color_buffer_float")),
-          globals(globals) {
+                       context.HasExtension("GL_EXT_color_buffer_float")) {
         for (auto& [name, source] :
              {std::pair{"Lit", shaders::Lit()}, std::pair{"Unlit", shaders::Unlit()},
               std::pair{"Particle", shaders::Particle()}, std::pair{"Sky", shaders::Sky()},
               std::pair{"Background", shaders::Background()}}) {
             ShaderEntry& entry = this->shaders[name];
             entry.source = source;
-            entry.programs[0] = Compile(name, entry.source, false);
+            entry.programs[0] = Compile(name, entry.source, 0);
         }
-        depth = Compile("Depth", {shaders::kMeshVertex, shaders::kDepthFragment, {}}, false);
-        prefilter =
-            Compile("BloomPrefilter",
-                    {shaders::kFullscreenVertex, shaders::kBloomPrefilterFragment, {}}, false);
-        down = Compile("BloomDown", {shaders::kFullscreenVertex, shaders::kBloomDownFragment, {}},
-                       false);
-        up = Compile("BloomUp", {shaders::kFullscreenVertex, shaders::kBloomUpFragment, {}}, false);
-        composite = Compile("Composite",
-                            {shaders::kFullscreenVertex, shaders::kCompositeFragment, {}}, false);
+        depth = Compile("Depth", {shaders::kMeshVertex, shaders::kDepthFragment, {}}, 0);
+        prefilter = CompilePass("BloomPrefilter", shaders::kBloomPrefilterFragment);
+        down = CompilePass("BloomDown", shaders::kBloomDownFragment);
+        up = CompilePass("BloomUp", shaders::kBloomUpFragment);
+        composite = CompilePass("Composite", shaders::kCompositeFragment);
         white = std::make_shared<const Texture>(Texture::Solid(255, 255, 255));
         emptyVao = gl::MakeVertexArray();
     }
@@ -129,6 +130,10 @@ struct Renderer::Impl {
                                            unsigned variant) const {
         return std::make_unique<ShaderProgram>(name, header, VariantDefines(variant), source.vertex,
                                                source.fragment);
+    }
+
+    std::unique_ptr<ShaderProgram> CompilePass(const std::string& name, const char* fragment) {
+        return Compile(name, {shaders::kFullscreenVertex, fragment, {}}, 0);
     }
 
     // Nullptr (logged once) for an unknown shader or one that fails to build.
@@ -331,9 +336,9 @@ struct Renderer::Impl {
         }
         if (!receivers)
             return std::nullopt;
-        Bounds slice;
+        // Only what lies within the shadow distance of the camera receives shadows.
         auto corners = FrustumCorners(camera, settings.shadowDistance);
-        slice = Bounds::FromMinMax(corners[0], corners[0]);
+        Bounds slice = Bounds::FromMinMax(corners[0], corners[0]);
         for (const Vec3& c : corners)
             slice.Encapsulate(c);
         Vec3 lo = glm::max(receivers->Min(), slice.Min());
@@ -345,9 +350,8 @@ struct Renderer::Impl {
         std::vector<Bounds> casterBounds;
         for (size_t i = 0; i < items.size(); ++i) {
             const DrawItem& item = items[i];
-            if (!item.castShadows || !item.mesh || !item.material ||
-                item.material->IsTransparent() || item.layer < 0 || item.layer > 31 ||
-                (camera.cullingMask & (1u << item.layer)) == 0)
+            if (!item.castShadows || !OnCameraLayers(item, camera.cullingMask) ||
+                item.material->IsTransparent())
                 continue;
             casters.push_back(i);
             casterBounds.push_back(WorldBounds(item));
@@ -417,7 +421,6 @@ struct Renderer::Impl {
                          [](const Queued& a, const Queued& b) { return a.depth > b.depth; });
 
         glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
         for (const auto* queue : {&opaque, &transparent}) {
             for (const Queued& q : *queue) {
                 const DrawItem& item = items[q.item];
@@ -506,7 +509,7 @@ struct Renderer::Impl {
 
     std::string header;
     bool floatTargets;
-    const PropertySet& globals;
+    PropertySet globals;
     std::unordered_map<std::string, ShaderEntry> shaders;
     std::unordered_set<std::string> unknownShaders;
     std::unique_ptr<ShaderProgram> depth, prefilter, down, up, composite;
@@ -525,19 +528,31 @@ struct Renderer::Impl {
     GLenum frontFace = GL_CW;
 };
 
-Renderer::Renderer(const GlContext& context) : impl_(std::make_unique<Impl>(context, globals_)) {}
+Renderer::Renderer(const GlContext& context) : impl_(std::make_unique<Impl>(context)) {}
 
 Renderer::~Renderer() = default;
 
 void Renderer::SetSettings(const RenderSettings& s) {
+    // Non-finite values fall back to the defaults; the rest are clamped into range.
+    const RenderSettings d;
+    auto range = [](float v, float fallback, float lo, float hi) {
+        return std::isfinite(v) ? math::Clamp(v, lo, hi) : fallback;
+    };
     settings_ = s;
-    settings_.renderScale =
-        std::isfinite(s.renderScale) ? math::Clamp(s.renderScale, 0.25f, 2.0f) : 1.0f;
-    settings_.toneKnee = std::isfinite(s.toneKnee) ? math::Clamp(s.toneKnee, 0.1f, 0.95f) : 0.8f;
-    settings_.bloomThreshold = std::max(s.bloomThreshold, 0.0f);
-    settings_.bloomIntensity = std::max(s.bloomIntensity, 0.0f);
+    settings_.renderScale = range(s.renderScale, d.renderScale, 0.25f, 2.0f);
+    settings_.toneKnee = range(s.toneKnee, d.toneKnee, 0.1f, 0.95f);
+    settings_.bloomThreshold = range(s.bloomThreshold, d.bloomThreshold, 0.0f, 1e4f);
+    settings_.bloomIntensity = range(s.bloomIntensity, d.bloomIntensity, 0.0f, 1e4f);
+    settings_.shadowDistance = range(s.shadowDistance, d.shadowDistance, 1.0f, 1e6f);
     settings_.shadowMapSize = std::clamp(s.shadowMapSize, 256, 4096);
-    settings_.shadowDistance = std::max(s.shadowDistance, 1.0f);
+    ColorGrading& g = settings_.grading;
+    g.exposure = range(g.exposure, d.grading.exposure, 0.0f, 100.0f);
+    g.saturation = range(g.saturation, d.grading.saturation, 0.0f, 10.0f);
+    g.contrast = range(g.contrast, d.grading.contrast, 0.0f, 10.0f);
+}
+
+PropertySet& Renderer::Globals() {
+    return impl_->globals;
 }
 
 bool Renderer::SupportsHdr() const {
@@ -576,6 +591,7 @@ FrameStats Renderer::Render(const CameraView& camera, std::span<const DrawItem> 
     r.frontFace = GL_CW; // clockwise front faces: the left-handed convention of our meshes
     glFrontFace(GL_CW);
     glCullFace(GL_BACK);
+    glDepthFunc(GL_LEQUAL);
     r.meshes.Collect();
     r.textures.Collect();
     lastVisible_ = CullItems(camera, items);

@@ -114,7 +114,7 @@ public:
     bool SupportsHdr() const;
 
     /// Global shader values, used by every material that does not set the property itself.
-    PropertySet& Globals() { return globals_; }
+    PropertySet& Globals();
 
     /// Adds or replaces a shader that materials can name. Throws std::runtime_error with the
     /// driver's log if it does not compile.
@@ -132,7 +132,6 @@ private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
     RenderSettings settings_;
-    PropertySet globals_;
     std::vector<size_t> lastVisible_;
 };
 

@@ -148,6 +148,18 @@ TEST(RenderScale, HalfScaleDrawsAtHalfResolutionAndStillFillsThePicture) {
     PixelBox unfilled =
         FindPixels(half, [&](const Color& c) { return ColorDistance(c, env.clearColor) < 0.02f; });
     EXPECT_TRUE(unfilled.Empty());
+
+    // Out-of-range and non-finite settings are brought back into range, never drawn raw.
+    settings.renderScale = 0.01f;
+    settings.bloomIntensity = std::nanf("");
+    h.renderer->SetSettings(settings);
+    h.Draw(camera, items, env);
+    EXPECT_EQ(h.stats.renderSize, IVec2(80, 45));
+    EXPECT_EQ(h.renderer->Settings().bloomIntensity, RenderSettings().bloomIntensity);
+    settings.renderScale = std::nanf("");
+    h.renderer->SetSettings(settings);
+    h.Draw(camera, items, env);
+    EXPECT_EQ(h.stats.renderSize, IVec2(320, 180));
 }
 
 TEST(Renderer, CombinedMeshDrawsLikeItsPartsInOneCall) {
