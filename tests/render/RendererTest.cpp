@@ -75,23 +75,48 @@ TEST_P(SkyOnEachApi, TopAndBottomRowsMatchTheGradientEnds) {
     }
 }
 
-TEST(Gles30, RichFrameWithShadowsAndBloomDrawsTheSameAsDesktopGl) {
-    // Every built-in shader, shadowed variant and post pass must also build as GLES 3.0.
+TEST(Gles30, EveryShaderAndVariantDrawsTheSameAsOnDesktopGl) {
+    // Every built-in shader, with and without shadow map and texture, and every post pass
+    // must also build and run as GLES 3.0.
+    auto picture = std::make_shared<Texture>(2, 2, std::vector<uint8_t>(16, 200),
+                                             TextureFilter::Linear, TextureWrap::Repeat);
+    auto textured = LitMaterial();
+    textured->SetTexture("_MainTex", picture);
+    auto glass = UnlitMaterial({0.3f, 0.8f, 0.9f, 0.5f}, BlendMode::Alpha);
+    glass->SetTexture("_MainTex", picture);
+    auto spark = std::make_shared<Material>("Particle", BlendMode::Additive);
+    spark->SetColor("_Color", {3, 2, 1});
+    spark->SetCull(CullMode::Off);
+    auto background = std::make_shared<Material>("Background", BlendMode::Alpha);
+    background->SetTexture("_MainTex", picture);
+    background->SetColor("_Color", {1, 1, 1, 0.3f});
+    std::vector<DrawItem> items = ToyBlock();
+    items.push_back(
+        {MakeBox(Vec3(2)), 0, textured, math::TRS({-8, 1, 4}, math::Identity(), Vec3(1))});
+    items.push_back({MakeQuad(Vec2(3)), 0, glass, math::TRS({4, 2, 2}, math::Identity(), Vec3(1))});
+    items.push_back({MakeQuad(Vec2(2)), 0, spark, math::TRS({0, 4, 2}, math::Identity(), Vec3(1))});
+    Environment env = DaySky();
+    env.background = background;
+
     RenderSettings settings;
-    settings.profile = PostProfile::Rich;
     settings.hdr = true;
     std::vector<Image> images;
-    for (GlApi api : {GlApi::Core33, GlApi::Gles30}) {
-        Headless h({320, 180}, api);
-        h.renderer->SetSettings(settings);
-        images.push_back(h.Draw(CityCamera(h.Size()), ToyBlock(), DaySky(),
-                                api == GlApi::Core33 ? "rich_gl33" : "rich_gles30"));
+    for (PostProfile profile : {PostProfile::Rich, PostProfile::Light})
+        for (GlApi api : {GlApi::Core33, GlApi::Gles30}) {
+            Headless h({320, 180}, api);
+            settings.profile = profile;
+            h.renderer->SetSettings(settings);
+            images.push_back(h.Draw(CityCamera(h.Size()), items, env,
+                                    api == GlApi::Core33 ? "all_gl33" : "all_gles30"));
+            EXPECT_EQ(h.stats.sceneDrawCalls, int(items.size()));
+        }
+    for (size_t k = 0; k < images.size(); k += 2) {
+        int different = 0;
+        for (int y = 0; y < images[k].height; ++y)
+            for (int x = 0; x < images[k].width; ++x)
+                different += ColorDistance(images[k].At(x, y), images[k + 1].At(x, y)) > 0.05f;
+        EXPECT_LT(different, images[k].width * images[k].height / 200);
     }
-    int different = 0;
-    for (int y = 0; y < images[0].height; ++y)
-        for (int x = 0; x < images[0].width; ++x)
-            different += ColorDistance(images[0].At(x, y), images[1].At(x, y)) > 0.05f;
-    EXPECT_LT(different, images[0].width * images[0].height / 200);
 }
 
 class CubeOnEachProjection : public ::testing::TestWithParam<ProjectionType> {};
