@@ -25,6 +25,20 @@ struct Scene {
     std::vector<DrawItem> combined;
 };
 
+// A simple frame for reference: a ground plate and a row of five buildings under the sky,
+// seen at an angle by a perspective camera.
+std::vector<DrawItem> SimpleBlock(const std::shared_ptr<Material>& material) {
+    std::vector<DrawItem> items{{MakeBox({80, 1, 60}, {0.42f, 0.45f, 0.5f}), 0, material,
+                                 math::TRS({0, -0.5f, 10}, math::Identity(), Vec3(1))}};
+    for (int i = 0; i < 5; ++i) {
+        float height = 6.0f + float((i * 7) % 5) * 2.5f;
+        items.push_back(
+            {MakeBox({5, height, 5}, {0.85f, 0.5f, 0.35f}), 0, material,
+             math::TRS({float(i - 2) * 7.0f, height * 0.5f, 12}, math::Identity(), Vec3(1))});
+    }
+    return items;
+}
+
 // A 40 x 25 grid of small blocks, each its own box mesh, under one lit material.
 Scene MakeScene() {
     Scene scene;
@@ -79,6 +93,13 @@ int Run() {
     auto sky = std::make_shared<Material>("Sky");
     env.sky = sky;
 
+    CameraView street;
+    street.position = {-6, 14, -24};
+    street.rotation = math::Euler(22, 12, 0);
+    street.fieldOfView = 50;
+    street.viewport = camera.viewport;
+    std::vector<DrawItem> simple = SimpleBlock(std::make_shared<Material>("Lit"));
+
     nlohmann::json out;
     out["renderer"] = context->RendererName();
     out["size"] = {1280, 720};
@@ -96,7 +117,9 @@ int Run() {
         int separateCalls = separate["sceneDrawCalls"].get<int>();
         int combinedCalls = combined["sceneDrawCalls"].get<int>();
         ok = ok && combinedCalls * 100 <= separateCalls;
-        out["profiles"][name] = {{"separate", separate}, {"combined", combined}};
+        out["profiles"][name] = {{"separate", separate},
+                                 {"combined", combined},
+                                 {"simpleScene", Measure(renderer, *context, street, simple, env)}};
     }
     out["combinedNeedsAtMostOneHundredthOfTheDrawCalls"] = ok;
     std::cout << out.dump(2) << std::endl;
