@@ -2,6 +2,7 @@
 
 #include "engine/core/Time.h"
 #include "engine/scene/GameObject.h"
+#include "engine/ui/UiSystem.h"
 
 #include <cmath>
 
@@ -184,9 +185,18 @@ void ScrollRect::OnLateUpdate() {
     previousPosition_ = content->AnchoredPosition();
 }
 
+void ScrollRect::EnsureLaidOut() const {
+    // A view in a panel that has just been shown has not been laid out yet.
+    if (_content->LaidOut() && Viewport()->LaidOut())
+        return;
+    if (auto* ui = GetScene().System<UiSystem>())
+        ui->Layout();
+}
+
 Vec2 ScrollRect::NormalizedPosition() const {
     if (!_content || !Viewport())
         return Vec2(0);
+    EnsureLaidOut();
     UiRect b = ContentBounds(), view = Viewport()->Rect();
     Vec2 out(0);
     for (int a = 0; a < 2; ++a) {
@@ -206,6 +216,7 @@ void ScrollRect::SetNormalizedAxis(int axis, float value) {
     RectTransform* content = _content.Get();
     if (!content || !Viewport() || !std::isfinite(value))
         return;
+    EnsureLaidOut();
     UiRect b = ContentBounds(), view = Viewport()->Rect();
     float hidden = b.Size()[axis] - view.Size()[axis];
     if (hidden <= 0)

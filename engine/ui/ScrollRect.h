@@ -9,7 +9,8 @@
 // given), neither turned nor scaled against it; positions and velocities are in the
 // viewport's units. The viewport wants a graphic (a clear image will do) so that a drag on
 // an empty part of it reaches the scroll view, and a RectMask to clip what leaves it.
-// Normalised positions run from 0 (content at its left or bottom end) to 1 (right or top).
+// Normalised positions run from 0 (content at its left or bottom end) to 1 (right or top);
+// they can be read and set as soon as the view is active, before it has been drawn.
 
 #include "engine/ui/PointerHandlers.h"
 #include "engine/ui/RectTransform.h"
@@ -59,6 +60,7 @@ public:
 
 private:
     RectTransform* Viewport() const;
+    void EnsureLaidOut() const;
     /// The content's rectangle in the viewport's space, at least as large as the viewport.
     UiRect ContentBounds() const;
     /// How far the content, moved by `delta`, would have to move back to respect the edges.

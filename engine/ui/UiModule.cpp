@@ -41,6 +41,7 @@ void InstallUi(Engine& engine, LevelData& data) {
     data.Register<UiImage>();
     data.Register<UiText>();
     data.Register<Button>();
+    data.Register<PointerTrigger>();
     data.Register<ScrollRect>();
     data.Register<Animator>();
 

@@ -2,7 +2,7 @@
 // The interface in the engine, installed in one call.
 //
 // Components for level data: Canvas, RectTransform, RectMask, Image, Text, Button,
-// ScrollRect, Animator. Resources: "sprite" (generators "icon" and "rounded",
+// PointerTrigger, ScrollRect, Animator. Resources: "sprite" (generators "icon" and "rounded",
 // VectorIcon.h) and "animator" (generator "controller", AnimatorController.h).
 // Engine services: UiFonts (the typeface) and AnimatableProperties (where other modules add
 // what clips can animate). Each scene gets a UiSystem (UiSystem.h); the engine's frame-start
@@ -13,6 +13,7 @@
 #include "engine/ui/Animator.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/PointerTrigger.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/UiImage.h"

@@ -95,7 +95,8 @@ void UiSystem::Layout() {
 
 void UiSystem::Walk(GameObject& object, const Mat4& parentToScreen, const UiRect& parentRect,
                     bool clipped, UiRect clip, float canvasScale) {
-    if (!object.ActiveInHierarchy())
+    // A canvas inside another is laid out and drawn as a root of its own.
+    if (!object.ActiveInHierarchy() || object.GetComponent<Canvas>())
         return;
     auto* rect = object.GetComponent<RectTransform>();
     UiRect local = parentRect;

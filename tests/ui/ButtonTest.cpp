@@ -118,5 +118,53 @@ TEST_F(ButtonTest, ADragStartedOnAButtonInAScrollViewScrollsInsteadOfClicking) {
     EXPECT_LT(row.AnchoredPosition().x, -60) << "released, it glides on";
 }
 
+TEST_F(ButtonTest, PointerTriggersCallOnPressAndOnReleaseWherever) {
+    Load(CanvasScene(R"({"name": "Swipe", "components": [
+        {"type": "RectTransform", "_sizeDelta": [400, 100]}, {"type": "Image"},
+        {"type": "PointerTrigger",
+         "_onPointerDown": [{"target": "Receiver", "method": "Select", "argument": 1}],
+         "_onPointerUp": [{"target": "Receiver", "method": "Select", "argument": 2}],
+         "_onClick": [{"target": "Receiver", "method": "Ping"}]}]})"));
+    auto& calls = Get<Receiver>("Receiver").calls;
+    Mouse().Down({960, 540});
+    Frames(1);
+    EXPECT_EQ(calls, (std::vector<std::string>{"Select:1"}));
+    Mouse().Move({100, 900});
+    Frames(1);
+    Mouse().Up({100, 900});
+    Frames(1);
+    EXPECT_EQ(calls, (std::vector<std::string>{"Select:1", "Select:2"})) << "released off it";
+    calls.clear();
+    Mouse().Down({960, 540});
+    Mouse().Up({960, 540});
+    Frames(2);
+    EXPECT_EQ(calls, (std::vector<std::string>{"Select:1", "Select:2", "Ping"}));
+}
+
+TEST_F(ButtonTest, HandlersInsideAClonedTemplateCallTheClone) {
+    Load(R"({"templates": {"Card": {"components": [{"type": "RectTransform",
+                "_sizeDelta": [100, 100]}, {"type": "Receiver"}],
+              "children": [{"name": "Press", "components": [{"type": "RectTransform"},
+                {"type": "Image"}, {"type": "Button", "_onClick": [
+                  {"target": ".", "method": "Select", "argument": 4},
+                  {"target": ".", "method": "Take", "object": "Press"}]}]}]}},
+             "objects": [{"name": "Canvas", "components": [{"type": "Canvas"}]}]})");
+    Scene& scene = *engine.CurrentScene();
+    Transform& canvas = Object("Canvas").GetTransform();
+    GameObject& left = scene.Instantiate(*scene.Template("Card"), &canvas);
+    GameObject& right = scene.Instantiate(*scene.Template("Card"), &canvas);
+    left.SetName("Left");
+    right.SetName("Right");
+    left.GetComponent<RectTransform>()->SetAnchoredPosition({-300, 0});
+    right.GetComponent<RectTransform>()->SetAnchoredPosition({300, 0});
+    Mouse().Down({1260, 540});
+    Mouse().Up({1260, 540});
+    Frames(2);
+    EXPECT_TRUE(left.GetComponent<Receiver>()->calls.empty());
+    EXPECT_EQ(right.GetComponent<Receiver>()->calls,
+              (std::vector<std::string>{"Select:4", "Take:Press"}));
+    EXPECT_EQ(scene.Template("Card")->GetComponent<Receiver>()->calls.size(), 0u);
+}
+
 } // namespace
 } // namespace sm::test

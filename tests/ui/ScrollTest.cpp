@@ -71,6 +71,27 @@ TEST_F(ScrollTest, ClampedContentStopsAtTheEdgesAndNormalisedPositionsPlaceIt) {
     EXPECT_NEAR(row.AnchoredPosition().x, 0, 1e-3f);
 }
 
+TEST_F(ScrollTest, AViewInAPanelJustShownScrollsToItsEnds) {
+    Load(CanvasScene(R"({"name": "Panel", "active": false, "components": [
+        {"type": "RectTransform", "_anchorMin": [0, 0], "_anchorMax": [1, 1], "_sizeDelta": [0, 0]}],
+      "children": [{"name": "View", "components": [
+        {"type": "RectTransform", "_sizeDelta": [400, 100]}, {"type": "Image"},
+        {"type": "ScrollRect", "_content": "Canvas/Panel/View/List", "_horizontal": false}],
+       "children": [{"name": "List", "components": [
+        {"type": "RectTransform", "_anchorMin": [0.5, 1], "_anchorMax": [0.5, 1],
+         "_pivot": [0.5, 1], "_anchoredPosition": [0, 250], "_sizeDelta": [400, 500]}]}]}]})"));
+    Object("Canvas/Panel").SetActive(true);
+    auto& view = Get<ScrollRect>("Canvas/Panel/View");
+    auto& list = Get<RectTransform>("Canvas/Panel/View/List");
+    view.SetVerticalNormalizedPosition(1);
+    EXPECT_NEAR(list.AnchoredPosition().y, 0, 1e-3f) << "its top at the view's top";
+    view.SetVerticalNormalizedPosition(0);
+    EXPECT_NEAR(list.AnchoredPosition().y, 400, 1e-3f) << "its bottom at the view's bottom";
+    EXPECT_NEAR(view.VerticalNormalizedPosition(), 0, 1e-5f);
+    Frames(1);
+    EXPECT_EQ(list.ScreenRect(), (UiRect{{760, 490}, {1160, 990}}));
+}
+
 TEST_F(ScrollTest, EndDragActsAsAReleaseAndElasticContentSpringsBack) {
     Load(ScrollScene("Elastic"));
     auto& view = Get<ScrollRect>("Canvas/View");
