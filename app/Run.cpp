@@ -2,6 +2,7 @@
 
 #include "engine/audio/AudioModule.h"
 #include "engine/data/LevelData.h"
+#include "engine/physics/PhysicsSystem.h"
 #include "engine/scene/GameObject.h"
 
 #include <algorithm>
@@ -18,6 +19,7 @@ std::filesystem::path DefaultDataDir() {
 void InstallModules(Engine& engine, const std::filesystem::path& dataDir, bool headless) {
     LevelData& data = LevelData::Install(engine, dataDir);
     InstallAudio(engine, data, headless ? AudioOutput::Null : AudioOutput::Auto);
+    InstallPhysics(engine, data);
 }
 
 void SetUpEngine(Engine& engine, const Options& o, bool headless,

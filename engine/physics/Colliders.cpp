@@ -99,7 +99,7 @@ void PhysicsWorld::Impl::SetObjectInWorld(ColliderRecord& c, uint32_t slot, bool
             epochs.resize(slot + 1);
         epochs[slot] = nextEpoch++;
         if (c.object) {
-            const LayerMask layer = LayerBit(c.desc.layer);
+            const LayerBits layer = LayerBit(c.desc.layer);
             world->addCollisionObject(c.object.get(), FilterGroup(layer), FilterMask(layer));
         }
     } else if (c.object) {
@@ -200,7 +200,7 @@ void PhysicsWorld::Impl::EraseCollider(uint32_t slot) {
     colliders.Erase(slot);
 }
 
-void PhysicsWorld::Impl::RefreshProxy(btCollisionObject& object, LayerMask layers) {
+void PhysicsWorld::Impl::RefreshProxy(btCollisionObject& object, LayerBits layers) {
     if (btBroadphaseProxy* proxy = object.getBroadphaseHandle()) {
         proxy->m_collisionFilterGroup = FilterGroup(layers);
         proxy->m_collisionFilterMask = FilterMask(layers);

@@ -34,8 +34,8 @@ int LayerTable::FromName(std::string_view name) const {
     return -1;
 }
 
-LayerMask LayerTable::MaskOf(std::initializer_list<std::string_view> names) const {
-    LayerMask mask = 0;
+LayerBits LayerTable::MaskOf(std::initializer_list<std::string_view> names) const {
+    LayerBits mask = 0;
     for (std::string_view name : names) {
         if (int layer = FromName(name); layer >= 0)
             mask |= LayerBit(layer);
@@ -49,7 +49,7 @@ void LayerTable::SetCollision(int a, int b, bool collide) {
                    ") does not exist (0-31)");
         return;
     }
-    auto set = [collide](LayerMask& row, int bit) {
+    auto set = [collide](LayerBits& row, int bit) {
         row = collide ? (row | LayerBit(bit)) : (row & ~LayerBit(bit));
     };
     set(rows_[a], b);
@@ -60,8 +60,8 @@ bool LayerTable::Collides(int a, int b) const {
     return IsValid(a) && IsValid(b) && (rows_[a] & LayerBit(b)) != 0;
 }
 
-LayerMask LayerTable::CollisionMaskOf(LayerMask layers) const {
-    LayerMask mask = 0;
+LayerBits LayerTable::CollisionMaskOf(LayerBits layers) const {
+    LayerBits mask = 0;
     while (layers != 0) {
         mask |= rows_[std::countr_zero(layers)];
         layers &= layers - 1;

@@ -27,21 +27,21 @@ public:
     /// The layer with this name, or -1.
     int FromName(std::string_view name) const;
     /// The mask of the named layers; unknown names add nothing.
-    LayerMask MaskOf(std::initializer_list<std::string_view> names) const;
+    LayerBits MaskOf(std::initializer_list<std::string_view> names) const;
 
     /// Sets both (a, b) and (b, a): the matrix stays symmetric by construction.
     void SetCollision(int a, int b, bool collide);
     bool Collides(int a, int b) const;
     /// The layers that layer `layer` collides with.
-    LayerMask CollisionMask(int layer) const { return IsValid(layer) ? rows_[layer] : 0; }
+    LayerBits CollisionMask(int layer) const { return IsValid(layer) ? rows_[layer] : 0; }
     /// The layers that any layer of `layers` collides with.
-    LayerMask CollisionMaskOf(LayerMask layers) const;
+    LayerBits CollisionMaskOf(LayerBits layers) const;
 
     friend bool operator==(const LayerTable&, const LayerTable&) = default;
 
 private:
     std::array<std::string, kCount> names_;
-    std::array<LayerMask, kCount> rows_;
+    std::array<LayerBits, kCount> rows_;
 };
 
 } // namespace sm

@@ -28,10 +28,10 @@ using JointId = PhysicsHandle<struct JointTag>;
 using WheelId = PhysicsHandle<struct WheelTag>;
 
 /// A set of the 32 physics layers, bit n for layer n.
-using LayerMask = uint32_t;
-constexpr LayerMask kAllLayers = ~LayerMask{0};
-constexpr LayerMask LayerBit(int layer) {
-    return LayerMask{1} << layer;
+using LayerBits = uint32_t;
+constexpr LayerBits kAllLayers = ~LayerBits{0};
+constexpr LayerBits LayerBit(int layer) {
+    return LayerBits{1} << layer;
 }
 
 struct Pose {
@@ -127,7 +127,7 @@ struct WheelDesc {
 };
 
 struct QueryFilter {
-    LayerMask mask = kAllLayers;
+    LayerBits mask = kAllLayers;
     bool hitTriggers = true;
 };
 

@@ -175,8 +175,8 @@ void PhysicsWorld::SetLayers(const LayerTable& layers) {
     w.layers = layers;
     btCollisionObjectArray& objects = w.world->getCollisionObjectArray();
     for (int i = 0; i < objects.size(); ++i) {
-        const LayerMask group =
-            static_cast<LayerMask>(objects[i]->getBroadphaseHandle()->m_collisionFilterGroup);
+        const LayerBits group =
+            static_cast<LayerBits>(objects[i]->getBroadphaseHandle()->m_collisionFilterGroup);
         w.RefreshProxy(*objects[i], group);
     }
 }

@@ -17,7 +17,7 @@ namespace {
 using Impl = PhysicsWorld::Impl;
 
 bool ProxyPasses(const btBroadphaseProxy* proxy, const QueryFilter& f) {
-    if (!(static_cast<LayerMask>(proxy->m_collisionFilterGroup) & f.mask))
+    if (!(static_cast<LayerBits>(proxy->m_collisionFilterGroup) & f.mask))
         return false;
     const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
     return f.hitTriggers || !(object->getUserIndex3() & kTrigger);

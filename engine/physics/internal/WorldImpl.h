@@ -87,7 +87,7 @@ struct BodyRecord {
     btTransform comFrame = btTransform::getIdentity(); // object frame -> body frame
     std::optional<Vec3> comOverride;
     btVector3 unitInertia{1, 1, 1}; // principal moments for a mass of 1
-    LayerMask layers = 0;           // of the solid colliders
+    LayerBits layers = 0;           // of the solid colliders
     float mass = 1;
     bool useGravity = true;
     bool ccd = false;
@@ -191,8 +191,8 @@ struct PhysicsWorld::Impl {
     void RemoveFromWorld(uint32_t slot);
     void EraseBody(uint32_t slot);
     void SyncTriggers(const physics::BodyRecord& body);
-    int FilterGroup(LayerMask layers) const { return static_cast<int>(layers); }
-    int FilterMask(LayerMask layers) const {
+    int FilterGroup(LayerBits layers) const { return static_cast<int>(layers); }
+    int FilterMask(LayerBits layers) const {
         return static_cast<int>(this->layers.CollisionMaskOf(layers));
     }
 
@@ -205,7 +205,7 @@ struct PhysicsWorld::Impl {
     void MakeObject(physics::ColliderRecord& collider, uint32_t slot);
     void SetObjectInWorld(physics::ColliderRecord& collider, uint32_t slot, bool in);
     void EraseCollider(uint32_t slot);
-    void RefreshProxy(btCollisionObject& object, LayerMask layers);
+    void RefreshProxy(btCollisionObject& object, LayerBits layers);
     btTransform ColliderWorldTransform(const physics::ColliderRecord& collider) const;
 
     // ---- forces (Forces.cpp)
