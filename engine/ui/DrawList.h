@@ -4,9 +4,10 @@
 //
 // Coordinates are pixels from the bottom left of the screen (as the pointer's). UVs are 0..1
 // with v = 0 at the bottom row of the texture (Sprite rows run bottom-up, as GL reads them).
-// Every batch names a texture: untextured quads (plain images, the solid parts of text)
-// sample a white block of the glyph atlas, so that a menu of plain panels and labels draws
-// in very few batches.
+// Every batch names a texture. Almost everything comes from one, the interface atlas
+// (Atlas.h): glyphs, copies of the sprites, and a white block that untextured quads sample,
+// so that a whole menu draws in one batch per clip rectangle. Only sprites too large for the
+// atlas bring textures of their own.
 //
 // Colour: a vertex colour is straight (not premultiplied) RGBA; texels are premultiplied.
 // The renderer multiplies texel * (rgb * a, a) and blends with (ONE, ONE_MINUS_SRC_ALPHA).

@@ -1,14 +1,10 @@
 #pragma once
-// Text drawing: a TrueType font (stb_truetype) and an atlas of glyphs rasterised at the
-// pixel size each text is shown at, so that text is crisp at every canvas scale.
-
-#include "engine/ui/Sprite.h"
+// The interface's typeface: a TrueType font read with stb_truetype.
 
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace sm {
@@ -59,43 +55,6 @@ private:
     std::filesystem::path path_;
     std::unique_ptr<Font> font_;
     bool tried_ = false;
-};
-
-struct Glyph {
-    IVec2 pos{0};      ///< lower-left corner in the atlas, pixels
-    IVec2 size{0};     ///< pixels; zero for blanks
-    Vec2 bearing{0};   ///< lower-left corner relative to the pen on the baseline, pixels
-    float advance = 0; ///< pixels
-};
-
-/// Glyphs by code point and pixel size, packed in shelves into one growing texture whose
-/// corner holds a white block for untextured quads.
-class GlyphAtlas {
-public:
-    static constexpr int kInitialSize = 512;
-    static constexpr int kMaxSize = 4096;
-
-    GlyphAtlas();
-    const std::shared_ptr<Sprite>& Texture() const { return texture_; }
-    /// The glyph, rasterised now if it is new. A glyph that no longer fits (the atlas at its
-    /// largest) is logged and comes back empty.
-    const Glyph& Get(const Font& font, uint32_t codepoint, int pixelSize);
-    /// Where untextured quads sample.
-    Vec2 WhiteUv() const;
-    Vec2 Uv(IVec2 pixel) const;
-    size_t GlyphCount() const { return glyphs_.size(); }
-
-private:
-    struct Shelf {
-        int y = 0, height = 0, x = 0;
-    };
-    bool Place(IVec2 size, IVec2& at);
-    void Grow();
-
-    std::shared_ptr<Sprite> texture_;
-    std::vector<Shelf> shelves_;
-    std::unordered_map<uint64_t, Glyph> glyphs_;
-    bool warned_ = false;
 };
 
 } // namespace sm

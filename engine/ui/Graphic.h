@@ -14,7 +14,7 @@
 namespace sm {
 
 class GameObject;
-class GlyphAtlas;
+class UiAtlas;
 class RectTransform;
 class UiFonts;
 
@@ -38,18 +38,20 @@ struct UiNode {
 };
 
 /// Appends screen-space triangles to a draw list, opening a new batch whenever the texture
-/// or the clip rectangle changes.
+/// or the clip rectangle changes. Sprites are drawn from their copies in the atlas when they
+/// have one.
 class UiMesher {
 public:
-    UiMesher(UiDrawList& list, GlyphAtlas& atlas, UiFonts& fonts)
+    UiMesher(UiDrawList& list, UiAtlas& atlas, UiFonts& fonts)
         : list_(list), atlas_(atlas), fonts_(fonts) {}
 
     void SetClip(bool clipped, const UiRect& clip) {
         clipped_ = clipped;
         clip_ = clip;
     }
-    /// A star-shaped polygon as a fan around its first point; positions in screen pixels.
-    /// A null texture draws untextured (the `uv`s are then ignored).
+    /// A star-shaped polygon as a fan around its first point; positions in screen pixels,
+    /// uvs in the texture's own 0..1 range. A null texture draws untextured (the uvs are then
+    /// ignored).
     void AddFan(const std::shared_ptr<const Sprite>& texture, std::span<const Vec2> positions,
                 std::span<const Vec2> uvs, const Color& color);
     void AddQuad(const std::shared_ptr<const Sprite>& texture, const std::array<Vec2, 4>& positions,
@@ -57,15 +59,22 @@ public:
         AddFan(texture, positions, uvs, color);
     }
 
-    GlyphAtlas& Atlas() { return atlas_; }
+    UiAtlas& Atlas() { return atlas_; }
     UiFonts& Fonts() { return fonts_; }
 
 private:
+    /// The part of the bound texture that shows `texture`; `bound` is set to what is bound.
+    UiRect Window(const std::shared_ptr<const Sprite>& texture, const Sprite*& bound);
+
     UiDrawList& list_;
-    GlyphAtlas& atlas_;
+    UiAtlas& atlas_;
     UiFonts& fonts_;
     bool clipped_ = false;
     UiRect clip_;
+    const Sprite* lastSprite_ = nullptr; // within one pass only
+    uint64_t lastVersion_ = 0;
+    bool lastPacked_ = false;
+    UiRect lastWindow_;
 };
 
 class UiGraphic : public Component {

@@ -12,6 +12,7 @@
 
 #include "engine/platform/Pointer.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/Atlas.h"
 #include "engine/ui/DrawList.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/Graphic.h"
@@ -64,7 +65,7 @@ public:
     /// Lays out and builds this frame's draw list.
     const UiDrawList& BuildDrawList();
     const UiDrawList& DrawList() const { return drawList_; }
-    GlyphAtlas& Glyphs() { return atlas_; }
+    UiAtlas& Atlas() { return atlas_; }
 
     void Report(Json& report) const override;
 
@@ -81,7 +82,7 @@ private:
     std::vector<Ref<Canvas>> canvases_;
     std::vector<UiNode> nodes_; // of the last layout, in drawing order; valid within one pass
     std::vector<UiHit> hits_;
-    GlyphAtlas atlas_;
+    UiAtlas atlas_;
     UiDrawList drawList_;
 
     float dragThreshold_ = kDefaultDragThreshold;

@@ -1,5 +1,6 @@
 #include "engine/ui/UiText.h"
 
+#include "engine/ui/Atlas.h"
 #include "engine/ui/Font.h"
 
 #include <cmath>
@@ -102,52 +103,68 @@ std::vector<std::vector<uint32_t>> UiText::Lines(const Font& font, int pixelSize
     return lines;
 }
 
+void UiText::Place(const Font& font, UiAtlas& atlas) {
+    const LayoutKey& key = laidOut_;
+    float px = static_cast<float>(key.pixelSize);
+    auto lines = Lines(font, key.pixelSize, key.box.x);
+    Font::LineMetrics m = font.Metrics(px);
+    float lineHeight = (m.ascent - m.descent + m.lineGap) * key.lineSpacing;
+    float block = (m.ascent - m.descent) + lineHeight * static_cast<float>(lines.size() - 1);
+    int column = static_cast<int>(key.alignment) % 3, row = static_cast<int>(key.alignment) / 3;
+    // The first baseline, in pixels above the rectangle's bottom.
+    float top = row == 0 ? key.box.y : row == 1 ? (key.box.y + block) * 0.5f : block;
+    float baseline = top - m.ascent;
+    glyphs_.clear();
+    for (const auto& line : lines) {
+        float width = LineWidth(font, line, px);
+        float pen = column == 0   ? 0.0f
+                    : column == 1 ? (key.box.x - width) * 0.5f
+                                  : key.box.x - width;
+        for (size_t i = 0; i < line.size(); ++i) {
+            const Glyph& g = atlas.GetGlyph(font, line[i], key.pixelSize);
+            if (g.size.x > 0)
+                glyphs_.push_back(PlacedGlyph{Vec2(pen, baseline) + g.bearing, g.size, g.pos});
+            pen += g.advance;
+            if (i + 1 < line.size())
+                pen += font.Kerning(line[i], line[i + 1], px);
+        }
+        baseline -= lineHeight;
+    }
+}
+
 void UiText::Build(UiMesher& mesher, const UiNode& node) {
     const Font* font = mesher.Fonts().Default();
     float scale = node.PixelScale();
     if (!font || _text.empty() || !(scale > 0) || !(_fontSize > 0))
         return;
-    int pixelSize = std::max(1, static_cast<int>(std::lround(_fontSize * scale)));
-    float px = static_cast<float>(pixelSize);
-    Vec2 box = node.local.Size() * scale; // the rectangle in pixels
-    auto lines = Lines(*font, pixelSize, box.x);
+    UiAtlas& atlas = mesher.Atlas();
+    LayoutKey key{_text,
+                  std::max(1, static_cast<int>(std::lround(_fontSize * scale))),
+                  node.local.Size() * scale,
+                  _alignment,
+                  _wrap,
+                  _lineSpacing,
+                  &atlas};
+    if (!(key == laidOut_)) {
+        laidOut_ = std::move(key);
+        Place(*font, atlas);
+    }
 
-    Font::LineMetrics m = font->Metrics(px);
-    float lineHeight = (m.ascent - m.descent + m.lineGap) * _lineSpacing;
-    float block = (m.ascent - m.descent) + lineHeight * static_cast<float>(lines.size() - 1);
-    int column = static_cast<int>(_alignment) % 3, row = static_cast<int>(_alignment) / 3;
-    // The first baseline, in pixels above the rectangle's bottom.
-    float top = row == 0 ? box.y : row == 1 ? (box.y + block) * 0.5f : block;
-    float baseline = top - m.ascent;
-
-    GlyphAtlas& atlas = mesher.Atlas();
     std::shared_ptr<const Sprite> texture = atlas.Texture();
     Color color = DrawColor();
     bool snap = node.AxisAligned();
-    for (const auto& line : lines) {
-        float width = LineWidth(*font, line, px);
-        float pen = column == 0 ? 0.0f : column == 1 ? (box.x - width) * 0.5f : box.x - width;
-        for (size_t i = 0; i < line.size(); ++i) {
-            const Glyph& g = atlas.Get(*font, line[i], pixelSize);
-            if (g.size.x > 0) {
-                Vec2 lo = node.local.min + (Vec2(pen, baseline) + g.bearing) / scale;
-                Vec2 hi = lo + Vec2(g.size) / scale;
-                std::array<Vec2, 4> pos = {node.ToScreen(lo), node.ToScreen({lo.x, hi.y}),
-                                           node.ToScreen(hi), node.ToScreen({hi.x, lo.y})};
-                if (snap) {
-                    Vec2 shift = glm::round(pos[0]) - pos[0];
-                    for (Vec2& p : pos)
-                        p += shift;
-                }
-                Vec2 uv0 = atlas.Uv(g.pos), uv1 = atlas.Uv(g.pos + g.size);
-                mesher.AddQuad(texture, pos, {uv0, Vec2(uv0.x, uv1.y), uv1, Vec2(uv1.x, uv0.y)},
-                               color);
-            }
-            pen += g.advance;
-            if (i + 1 < line.size())
-                pen += font->Kerning(line[i], line[i + 1], px);
+    for (const PlacedGlyph& g : glyphs_) {
+        Vec2 lo = node.local.min + g.min / scale;
+        Vec2 hi = lo + Vec2(g.size) / scale;
+        std::array<Vec2, 4> pos = {node.ToScreen(lo), node.ToScreen({lo.x, hi.y}),
+                                   node.ToScreen(hi), node.ToScreen({hi.x, lo.y})};
+        if (snap) {
+            Vec2 shift = glm::round(pos[0]) - pos[0];
+            for (Vec2& p : pos)
+                p += shift;
         }
-        baseline -= lineHeight;
+        Vec2 uv0 = atlas.Uv(g.atlasPos), uv1 = atlas.Uv(g.atlasPos + g.size);
+        mesher.AddQuad(texture, pos, {uv0, Vec2(uv0.x, uv1.y), uv1, Vec2(uv1.x, uv0.y)}, color);
     }
 }
 

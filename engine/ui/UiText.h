@@ -12,6 +12,7 @@
 namespace sm {
 
 class Font;
+class UiAtlas;
 
 class UiText final : public UiGraphic {
 public:
@@ -46,8 +47,30 @@ public:
     void Build(UiMesher& mesher, const UiNode& node) override;
 
 private:
+    /// What the glyph layout depends on: while it stays the same, the layout is kept.
+    struct LayoutKey {
+        std::string text;
+        int pixelSize = 0;
+        Vec2 box{0};
+        Alignment alignment = Alignment::MiddleCenter;
+        bool wrap = true;
+        float lineSpacing = 1;
+        const void* atlas = nullptr;
+        friend bool operator==(const LayoutKey&, const LayoutKey&) = default;
+    };
+    /// A glyph placed in pixels from the rectangle's lower-left corner.
+    struct PlacedGlyph {
+        Vec2 min{0};
+        IVec2 size{0};
+        IVec2 atlasPos{0};
+    };
+
     /// The text cut into lines of code points no wider than `width` pixels (when wrapping).
     std::vector<std::vector<uint32_t>> Lines(const Font& font, int pixelSize, float width) const;
+    void Place(const Font& font, UiAtlas& atlas);
+
+    LayoutKey laidOut_;
+    std::vector<PlacedGlyph> glyphs_;
 };
 
 /// Code points of UTF-8 text; a malformed sequence reads as U+FFFD.

@@ -23,7 +23,8 @@ TEST_F(ImageTest, FillAmountsClampAndRadialFillsCoverTheirShare) {
     Load(CanvasScene(kImages));
     auto& cool = Get<UiImage>("Canvas/Cool");
     EXPECT_EQ(cool.FillAmount(), 1) << "level data above 1 reads as 1";
-    cool.SetSprite(std::make_shared<Sprite>("plain", 2, 2, std::vector<uint8_t>(16, 255)));
+    auto plain = std::make_shared<Sprite>("plain", 2, 2, std::vector<uint8_t>(16, 255));
+    cool.SetSprite(plain);
     for (auto [given, kept] : {std::pair{1.7f, 1.0f},
                                {-0.3f, 0.0f},
                                {0.4f, 0.4f},
@@ -69,8 +70,9 @@ TEST_F(ImageTest, FillAmountsClampAndRadialFillsCoverTheirShare) {
         EXPECT_GE(v.position.x, 960 - 1e-3f);
         EXPECT_GE(v.position.y, 540 - 1e-3f);
         // The texture follows the geometry: uv is the position within the rectangle.
-        EXPECT_NEAR(v.uv.x, (v.position.x - 860) / 200, 1e-4f);
-        EXPECT_NEAR(v.uv.y, (v.position.y - 490) / 100, 1e-4f);
+        Vec2 uv = SpriteUv(Ui(), plain, v.uv);
+        EXPECT_NEAR(uv.x, (v.position.x - 860) / 200, 1e-4f);
+        EXPECT_NEAR(uv.y, (v.position.y - 490) / 100, 1e-4f);
     }
     cool.SetFillAmount(0);
     EXPECT_TRUE(Ui().BuildDrawList().indices.empty()) << "an empty fill draws nothing";
@@ -92,7 +94,8 @@ TEST_F(ImageTest, LinearFillsAndSlicedImagesCutTheirRectangles) {
         {UiImage::FillMethod::Vertical, 0, {{860, 490}, {1060, 540}}, {{0, 0}, {1, 0.5f}}},
         {UiImage::FillMethod::Vertical, 1, {{860, 540}, {1060, 590}}, {{0, 0.5f}, {1, 1}}},
     };
-    bar.SetSprite(std::make_shared<Sprite>("plain", 2, 2, std::vector<uint8_t>(16, 255)));
+    auto plain = std::make_shared<Sprite>("plain", 2, 2, std::vector<uint8_t>(16, 255));
+    bar.SetSprite(plain);
     for (const Case& c : cases) {
         bar.SetFillMethod(c.method);
         bar.SetFillOrigin(c.origin);
@@ -101,7 +104,11 @@ TEST_F(ImageTest, LinearFillsAndSlicedImagesCutTheirRectangles) {
         auto quads = Quads(list, list.batches[0]);
         ASSERT_EQ(quads.size(), 1u);
         EXPECT_EQ(quads[0].rect, c.rect);
-        EXPECT_EQ(quads[0].uv, c.uv);
+        UiRect uv = SpriteUv(Ui(), plain, quads[0].uv);
+        EXPECT_NEAR(uv.min.x, c.uv.min.x, 1e-5f);
+        EXPECT_NEAR(uv.min.y, c.uv.min.y, 1e-5f);
+        EXPECT_NEAR(uv.max.x, c.uv.max.x, 1e-5f);
+        EXPECT_NEAR(uv.max.y, c.uv.max.y, 1e-5f);
     }
 
     // Sliced: the corners keep the sprite's border (16 units, so 16 pixels here) and its
@@ -112,21 +119,26 @@ TEST_F(ImageTest, LinearFillsAndSlicedImagesCutTheirRectangles) {
     ASSERT_EQ(list.batches.size(), 1u);
     auto quads = Quads(list, list.batches[0]);
     ASSERT_EQ(quads.size(), 9u);
-    const Sprite& sprite = *Get<UiImage>("Canvas/Slab").GetSprite();
-    EXPECT_EQ(sprite.Border(), Vec4(16));
-    float edge = 16.0f * sprite.PixelsPerUnit() / sprite.Width();
+    auto sprite = Get<UiImage>("Canvas/Slab").GetSprite();
+    EXPECT_EQ(sprite->Border(), Vec4(16));
+    float edge = 16.0f * sprite->PixelsPerUnit() / sprite->Width();
     EXPECT_EQ(quads.front().rect, (UiRect{{810, 500}, {826, 516}}));
-    EXPECT_EQ(quads.front().uv, (UiRect{{0, 0}, {edge, edge}}));
+    UiRect corner = SpriteUv(Ui(), sprite, quads.front().uv);
+    EXPECT_NEAR(corner.min.x, 0, 1e-5f);
+    EXPECT_NEAR(corner.max.x, edge, 1e-5f);
+    EXPECT_NEAR(corner.max.y, edge, 1e-5f);
     EXPECT_EQ(quads[4].rect, (UiRect{{826, 516}, {1094, 564}}));
     EXPECT_EQ(quads.back().rect, (UiRect{{1094, 564}, {1110, 580}}));
-    EXPECT_EQ(quads.back().uv, (UiRect{{1 - edge, 1 - edge}, {1, 1}}));
+    corner = SpriteUv(Ui(), sprite, quads.back().uv);
+    EXPECT_NEAR(corner.min.x, 1 - edge, 1e-5f);
+    EXPECT_NEAR(corner.max.y, 1, 1e-5f);
     float area = 0;
     for (const Quad& q : quads)
         area += q.rect.Size().x * q.rect.Size().y;
     EXPECT_FLOAT_EQ(area, 300 * 80) << "the nine parts tile the rectangle";
 }
 
-TEST_F(ImageTest, DrawListKeepsPaintersOrderInFewBatchesAndClipsScrollViews) {
+TEST_F(ImageTest, DrawListKeepsPaintersOrderInOneTextureAndClipsScrollViews) {
     Load(CanvasScene(R"(
         {"name": "Panel", "components": [{"type": "RectTransform", "_sizeDelta": [800, 400]},
                                          {"type": "Image", "_color": [0.1, 0.1, 0.1, 0.8]}]},
@@ -143,28 +155,38 @@ TEST_F(ImageTest, DrawListKeepsPaintersOrderInFewBatchesAndClipsScrollViews) {
         "shapes": [{"shape": "circle", "center": [48, 48], "radius": 40, "fill": "#ffffff"}]}})"));
     const UiDrawList& list = Ui().BuildDrawList();
     EXPECT_EQ(list.screenSize, IVec2(1920, 1080));
-    auto atlas = Ui().Glyphs().Texture();
+    auto atlas = Ui().Atlas().Texture();
     auto dot = Get<UiImage>("Canvas/Icon").GetSprite();
-    ASSERT_EQ(list.batches.size(), 4u);
-    // Panel; icon; label and the view's own (unclipped) image together; the clipped child.
+    // Panel, icon, label and the view's own image in one batch; the view's child clipped.
+    ASSERT_EQ(list.batches.size(), 2u);
     EXPECT_EQ(list.batches[0].texture, atlas);
-    EXPECT_EQ(list.batches[0].indexCount, 6u);
-    EXPECT_EQ(list.batches[1].texture, dot);
-    EXPECT_EQ(list.batches[2].texture, atlas);
-    EXPECT_EQ(list.batches[2].indexCount, 6u * 3) << "two glyphs and the view";
-    EXPECT_FALSE(list.batches[2].clipped);
-    EXPECT_EQ(list.batches[3].texture, atlas);
-    EXPECT_TRUE(list.batches[3].clipped);
-    EXPECT_EQ(list.batches[3].clip, (UiRect{{860, 415}, {1060, 465}}));
-    for (size_t i = 1; i < list.batches.size(); ++i)
-        EXPECT_EQ(list.batches[i].firstIndex,
-                  list.batches[i - 1].firstIndex + list.batches[i - 1].indexCount);
+    EXPECT_FALSE(list.batches[0].clipped);
+    EXPECT_EQ(list.batches[0].indexCount, 6u * 5) << "panel, icon, two glyphs, view";
+    EXPECT_EQ(list.batches[1].texture, atlas);
+    EXPECT_TRUE(list.batches[1].clipped);
+    EXPECT_EQ(list.batches[1].clip, (UiRect{{860, 415}, {1060, 465}}));
+    EXPECT_EQ(list.batches[1].firstIndex, list.batches[0].indexCount);
+
+    auto quads = Quads(list, list.batches[0]);
+    // Painter's order: the panel first, then the icon over it.
+    EXPECT_EQ(quads[0].rect, (UiRect{{560, 340}, {1360, 740}}));
+    EXPECT_EQ(quads[1].rect, (UiRect{{912, 492}, {1008, 588}}));
     // Untextured quads sample the atlas's white block, and carry their colour.
     const UiVertex& panel = list.vertices[list.indices[0]];
-    EXPECT_EQ(panel.uv, Ui().Glyphs().WhiteUv());
+    EXPECT_EQ(panel.uv, Ui().Atlas().WhiteUv());
     EXPECT_EQ(panel.color, Color(0.1f, 0.1f, 0.1f, 0.8f));
-    Color white = atlas->At(int(panel.uv.x * atlas->Width()), int(panel.uv.y * atlas->Height()));
-    EXPECT_EQ(white, Color::White());
+    EXPECT_EQ(atlas->At(int(panel.uv.x * atlas->Width()), int(panel.uv.y * atlas->Height())),
+              Color::White());
+    // The icon's quad shows the atlas's copy of the sprite, pixel for pixel.
+    IVec2 at(glm::round(quads[1].uv.min * Vec2(atlas->Width(), atlas->Height())));
+    ASSERT_EQ(quads[1].uv.Size() * Vec2(atlas->Width(), atlas->Height()),
+              Vec2(dot->Width(), dot->Height()));
+    for (int y = 0; y < dot->Height(); y += 7)
+        for (int x = 0; x < dot->Width(); x += 5)
+            ASSERT_EQ(atlas->At(at.x + x, at.y + y), dot->At(x, y)) << x << ", " << y;
+    // Its edges are repeated around the copy, so filtering never reaches a neighbour.
+    EXPECT_EQ(atlas->At(at.x - 1, at.y + 48), dot->At(0, 48));
+    EXPECT_EQ(atlas->At(at.x + 96, at.y + 48), dot->At(95, 48));
 }
 
 } // namespace

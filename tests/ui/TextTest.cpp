@@ -24,7 +24,7 @@ std::vector<Quad> Glyphs(UiSystem& ui) {
     const UiDrawList& list = ui.BuildDrawList();
     std::vector<Quad> quads;
     for (const UiBatch& b : list.batches)
-        if (b.texture == ui.Glyphs().Texture())
+        if (b.texture == ui.Atlas().Texture())
             for (const Quad& q : Quads(list, b))
                 quads.push_back(q);
     return quads;
@@ -35,7 +35,7 @@ TEST_F(TextTest, GlyphsAreRasterisedAtTheirShownSizeAndScaleInProportion) {
                      Label("Big", "Hello", 48, {0, -100}, {600, 100})));
     auto quads = Glyphs(Ui());
     ASSERT_EQ(quads.size(), 10u);
-    const Sprite& atlas = *Ui().Glyphs().Texture();
+    const Sprite& atlas = *Ui().Atlas().Texture();
     for (const Quad& q : quads) {
         // One texel to one screen pixel, on the pixel grid: crisp.
         EXPECT_EQ(q.rect.Size(), q.uv.Size() * Vec2(atlas.Width(), atlas.Height()));

@@ -120,6 +120,15 @@ inline std::vector<Quad> Quads(const UiDrawList& list, const UiBatch& batch) {
     return quads;
 }
 
+/// A uv of the atlas as a uv of the sprite whose copy it falls in.
+inline Vec2 SpriteUv(UiSystem& ui, const std::shared_ptr<Sprite>& sprite, Vec2 atlasUv) {
+    UiRect window = ui.Atlas().SpriteUv(sprite).value();
+    return (atlasUv - window.min) / window.Size();
+}
+inline UiRect SpriteUv(UiSystem& ui, const std::shared_ptr<Sprite>& sprite, UiRect atlasUv) {
+    return {SpriteUv(ui, sprite, atlasUv.min), SpriteUv(ui, sprite, atlasUv.max)};
+}
+
 /// A canvas holding `children` (JSON objects), as a scene document.
 inline std::string CanvasScene(const std::string& children, const std::string& extraRoots = "",
                                const std::string& resources = "{}") {
