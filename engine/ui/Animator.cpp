@@ -46,10 +46,16 @@ void Animator::Enter(int state) {
     settled_ = false;
     targets_.clear();
     if (const AnimationClip* clip = CurrentClip())
-        for (const AnimationCurve& curve : clip->curves) {
-            Transform* t = curve.path.empty() ? &GetTransform() : GetTransform().Find(curve.path);
-            targets_.emplace_back(t ? &t->GetGameObject() : nullptr);
-        }
+        targets_.resize(clip->curves.size());
+}
+
+GameObject* Animator::Target(size_t curve, const std::string& path) {
+    // Looked up again while missing: what a curve animates may be made after the state began.
+    if (GameObject* o = targets_[curve].Get())
+        return o;
+    Transform* t = path.empty() ? &GetTransform() : GetTransform().Find(path);
+    targets_[curve] = t ? &t->GetGameObject() : nullptr;
+    return targets_[curve].Get();
 }
 
 const AnimationClip* Animator::CurrentClip() const {
@@ -211,12 +217,13 @@ void Animator::Apply(const AnimationClip& clip, float time) {
     else
         local = std::min(time, clip.length);
     float value[4];
-    for (size_t i = 0; i < clip.curves.size() && i < targets_.size(); ++i)
-        if (GameObject* target = targets_[i].Get()) {
-            const AnimationCurve& curve = clip.curves[i];
+    for (size_t i = 0; i < clip.curves.size() && i < targets_.size(); ++i) {
+        const AnimationCurve& curve = clip.curves[i];
+        if (GameObject* target = Target(i, curve.path)) {
             curve.Sample(local, value);
             curve.property.apply(*target, curve.argument, value);
         }
+    }
 }
 
 } // namespace sm

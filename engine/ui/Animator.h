@@ -59,6 +59,7 @@ private:
     int ChooseTransition(float from, float to) const;
     bool ExitReached(const AnimatorTransition& t, float from, float to) const;
     void Apply(const AnimationClip& clip, float time);
+    GameObject* Target(size_t curve, const std::string& path);
     const AnimationClip* CurrentClip() const;
     int Parameter(std::string_view name, AnimatorParameter::Type type) const;
 

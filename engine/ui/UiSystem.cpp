@@ -152,7 +152,7 @@ void UiSystem::ProcessPointer(const Pointer& pointer) {
     if (pointer.WentDown())
         Press(e, over);
     if (dragTarget_ && (pointer.Held() || pointer.WentUp()))
-        MoveDrag(e, pointer);
+        MoveDrag(e);
     if (pointer.WentUp()) {
         PointerEvent up = MakeEvent(position);
         up.over = over;
@@ -174,7 +174,7 @@ void UiSystem::Press(const PointerEvent& event, GameObject* over) {
     Send<DragHandler>(dragTarget_.Get(), [&](DragHandler& h) { h.OnInitializePotentialDrag(e); });
 }
 
-void UiSystem::MoveDrag(PointerEvent& e, const Pointer&) {
+void UiSystem::MoveDrag(PointerEvent& e) {
     GameObject* target = dragTarget_.Get();
     if (!target)
         return;
@@ -246,7 +246,9 @@ void UiSystem::Report(Json& report) const {
                     {"elements", nodes_.size()},
                     {"batches", drawList_.batches.size()},
                     {"triangles", drawList_.indices.size() / 3},
-                    {"glyphs", atlas_.GlyphCount()}};
+                    {"glyphs", atlas_.GlyphCount()},
+                    {"atlasSprites", atlas_.SpriteCount()},
+                    {"atlasSize", {atlas_.Texture()->Width(), atlas_.Texture()->Height()}}};
 }
 
 } // namespace sm

@@ -74,7 +74,7 @@ private:
               bool clipped, UiRect clip, float canvasScale);
     PointerEvent MakeEvent(Vec2 position) const;
     void Press(const PointerEvent& e, GameObject* over);
-    void MoveDrag(PointerEvent& e, const Pointer& pointer);
+    void MoveDrag(PointerEvent& e);
     void Release(const PointerEvent& e, GameObject* over);
 
     Scene& scene_;

@@ -146,10 +146,17 @@ TEST_F(AnimatorTest, UnknownParametersReadAsZeroWithOneWarningAndPropertiesCanBe
     Load(CanvasScene(R"({"name": "Lamp", "components": [{"type": "Animator",
         "_controller": {"generator": "controller", "states": {"On": {"clip": "Up"}},
           "clips": {"Up": {"curves": [{"property": "glow:_EmissionAmount",
-            "keys": [{"time": 0, "value": 0}, {"time": 1, "value": 4}]}]}}}}]})"));
+            "keys": [{"time": 0, "value": 0}, {"time": 1, "value": 4}]},
+          {"path": "Bulb", "property": "scale",
+            "keys": [{"time": 0, "value": [0, 0, 0]}, {"time": 1, "value": [1, 1, 1]}]}]}}}}]})"));
     Frames(5, 0.1f);
     EXPECT_EQ(named, "_EmissionAmount");
     EXPECT_NEAR(seen, 2, 1e-5f);
+    // What a curve names may appear after the state began.
+    GameObject& bulb =
+        engine.CurrentScene()->CreateObject("Bulb", &Object("Canvas/Lamp").GetTransform());
+    Frames(1, 0.1f);
+    EXPECT_NEAR(bulb.GetTransform().LocalScale().x, 0.6f, 1e-5f);
 }
 
 } // namespace

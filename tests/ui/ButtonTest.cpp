@@ -43,6 +43,13 @@ TEST_F(ButtonTest, APressCallsItsHandlersInOrderExactlyOnce) {
     EXPECT_EQ(calls, (std::vector<std::string>{"Select:3", "Ping", "Take:Bomb"}));
     Frames(5);
     EXPECT_EQ(calls.size(), 3u);
+
+    // The debug dump writes the handlers back as level data reads them.
+    Json dump = LevelData::Dump(*engine.CurrentScene());
+    Json onClick = dump["objects"][1]["children"][0]["components"][2]["_onClick"];
+    EXPECT_EQ(onClick[0], Json::parse(R"({"target": "Receiver:Receiver", "method": "Select",
+                                          "argument": 3})"));
+    EXPECT_EQ(onClick[2]["object"], "Canvas/Bomb");
 }
 
 TEST_F(ButtonTest, OnlyAPressAndReleaseOverTheInteractableButtonClicks) {

@@ -166,6 +166,10 @@ TEST_F(ImageTest, DrawListKeepsPaintersOrderInOneTextureAndClipsScrollViews) {
     EXPECT_TRUE(list.batches[1].clipped);
     EXPECT_EQ(list.batches[1].clip, (UiRect{{860, 415}, {1060, 465}}));
     EXPECT_EQ(list.batches[1].firstIndex, list.batches[0].indexCount);
+    Json report;
+    Ui().Report(report);
+    EXPECT_EQ(report["ui"]["batches"], 2);
+    EXPECT_EQ(report["ui"]["atlasSprites"], 1) << "the icon; plain quads need no sprite";
 
     auto quads = Quads(list, list.batches[0]);
     // Painter's order: the panel first, then the icon over it.
