@@ -5,6 +5,7 @@
 // point any more; in between, points hovering within the library's contact margin keep it
 // touching, so a resting box does not flicker. Pairs are keyed by collider slot, and each
 // side's epoch tells a pair from a new one after the collider left and re-entered the world.
+// No entry pointer is held across an insert into the table, which may grow it.
 
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/internal/WorldImpl.h"
@@ -61,14 +62,14 @@ public:
         }
     }
 
-    /// Pairs of the step before that were not met again.
+    /// Pairs of the step before that were not met again leave the table.
     void Ended() {
-        for (const PairSet::Entry& e : w_.touching.Entries()) {
-            const uint32_t lo = PairSet::Lo(e.key), hi = PairSet::Hi(e.key);
-            if (e.seen || !StillThere(lo, e.epochLo) || !StillThere(hi, e.epochHi))
-                continue; // one that left the world (or is gone) ends its pairs in silence
-            Emit(e.trigger ? EventKind::TriggerExit : EventKind::ContactEnd, lo, hi, nullptr);
-        }
+        w_.touching.Sweep(w_.stepCount, [this](const PairTable::Entry& e) {
+            const uint32_t lo = PairTable::Lo(e.key), hi = PairTable::Hi(e.key);
+            // One that left the world (or is gone) ends its pairs in silence.
+            if (StillThere(lo, e.epochLo) && StillThere(hi, e.epochHi))
+                Emit(e.trigger ? EventKind::TriggerExit : EventKind::ContactEnd, lo, hi, nullptr);
+        });
     }
 
 private:
@@ -79,24 +80,30 @@ private:
     // `shared`: the manifold may speak for several collider pairs (a compound's), or a pair
     // may have several manifolds; otherwise one manifold is one pair.
     void Touch(const btPersistentManifold& m, uint32_t a, uint32_t b, bool shared) {
-        const uint64_t key = PairSet::Key(a, b);
-        if (shared && w_.touchingNext.Find(key))
+        const uint64_t key = PairTable::Key(a, b);
+        const uint32_t step = w_.stepCount;
+        PairTable::Entry* known = w_.touching.Find(key);
+        if (shared && known && known->step == step)
             return; // the first manifold speaks for the pair
-        const uint32_t lo = PairSet::Lo(key), hi = PairSet::Hi(key);
+        const uint32_t lo = PairTable::Lo(key), hi = PairTable::Hi(key);
         const uint32_t epochLo = w_.epochs[lo], epochHi = w_.epochs[hi];
-        PairSet::Entry* before = w_.touching.Find(key);
-        const bool was = before && before->epochLo == epochLo && before->epochHi == epochHi;
-        if (before)
-            before->seen = true; // a stale entry ends in silence
-        const int flags = m.getBody0()->getUserIndex3() | m.getBody1()->getUserIndex3();
-        const bool trigger = was ? before->trigger : (flags & kTrigger) != 0;
-        if (!was && !Pressed(w_, m, a, b, trigger))
+        // An entry with other epochs is a pair from before a collider left the world.
+        if (known && known->epochLo == epochLo && known->epochHi == epochHi) {
+            known->step = step;
+            if (known->trigger)
+                Emit(EventKind::TriggerStay, a, b, nullptr);
             return;
-        w_.touchingNext.Insert({key, epochLo, epochHi, trigger, false});
-        if (!was)
-            Emit(trigger ? EventKind::TriggerEnter : EventKind::ContactBegin, a, b, &m);
-        else if (trigger)
-            Emit(EventKind::TriggerStay, a, b, nullptr);
+        }
+        const int flags = m.getBody0()->getUserIndex3() | m.getBody1()->getUserIndex3();
+        const bool trigger = (flags & kTrigger) != 0;
+        if (!Pressed(w_, m, a, b, trigger))
+            return;
+        const PairTable::Entry entry{key, epochLo, epochHi, step, trigger};
+        if (known)
+            *known = entry;
+        else
+            w_.touching.Insert(entry);
+        Emit(trigger ? EventKind::TriggerEnter : EventKind::ContactBegin, a, b, &m);
     }
 
     void Side(PhysicsEvent& e, uint32_t self, uint32_t other) const {
@@ -158,7 +165,7 @@ private:
 
 void PhysicsWorld::Impl::GatherEvents() {
     events.clear();
-    touchingNext.Clear();
+    ++stepCount;
     Gathering gathering(*this);
     const int count = dispatcher->getNumManifolds();
     btPersistentManifold* const* manifolds = dispatcher->getInternalManifoldPointer();
@@ -171,7 +178,7 @@ void PhysicsWorld::Impl::GatherEvents() {
         gathering.Manifold(*manifolds[i]);
     }
     gathering.Ended();
-    std::swap(touching, touchingNext);
+    // In an order of their own, not the library's.
     std::sort(events.begin(), events.end(), [](const PhysicsEvent& x, const PhysicsEvent& y) {
         return std::tie(x.selfUserData, x.otherUserData, x.self.index, x.other.index, x.kind) <
                std::tie(y.selfUserData, y.otherUserData, y.self.index, y.other.index, y.kind);

@@ -97,14 +97,19 @@ void PhysicsWorld::Impl::Change(std::function<void()> change) {
 
 void PhysicsWorld::Impl::BeforeStep(float dt) {
     lastStep = dt;
-    btAlignedObjectArray<btRigidBody*>& moving = world->getNonStaticRigidBodies();
-    for (int i = 0; i < moving.size(); ++i) {
-        btRigidBody& rb = *moving[i];
-        BodyRecord& b = bodies[static_cast<uint32_t>(rb.getUserIndex())];
-        if (!rb.isActive()) {
-            b.preStepVelocity.setZero();
+    // Sleeping bodies hold zero velocities, so every body can be read alike. The walk goes
+    // over our records in order and asks ahead for each body's velocity line.
+    constexpr uint32_t kAhead = 8;
+    const uint32_t count = bodies.Capacity();
+    for (uint32_t i = 0; i < count; ++i) {
+        if (i + kAhead < count && bodies.IsLive(i + kAhead))
+            __builtin_prefetch(&bodies[i + kAhead].rigid->getLinearVelocity());
+        if (!bodies.IsLive(i))
             continue;
-        }
+        BodyRecord& b = bodies[i];
+        if (!b.enabled)
+            continue;
+        btRigidBody& rb = *b.rigid;
         btVector3 v = rb.getLinearVelocity();
         if (!b.kinematic) {
             // Drag in its per-second meaning; the library's damping means something else.

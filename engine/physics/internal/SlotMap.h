@@ -1,7 +1,9 @@
 #pragma once
-// Records addressed by index and generation. A slot's generation rises when its record is
-// erased, so old handles go stale instead of naming a newcomer. Freed slots are reused in a
-// fixed order, so two worlds fed the same calls hand out the same handles.
+// Records addressed by index and generation. A slot's generation rises when a record comes
+// and when it goes (odd while live), so old handles go stale instead of naming a newcomer, and
+// a walk over the slots tells live ones from the generation beside the record's first fields.
+// Freed slots are reused in a fixed order, so two worlds fed the same calls hand out the same
+// handles.
 
 #include <cstdint>
 #include <optional>
@@ -28,6 +30,7 @@ public:
         }
         Slot& slot = slots_[index];
         slot.value.emplace(std::forward<Args>(args)...);
+        ++slot.generation;
         return {index, slot.generation};
     }
 
@@ -39,9 +42,9 @@ public:
     }
 
     T* Find(uint32_t index, uint32_t generation) {
-        if (index >= slots_.size() || slots_[index].generation != generation)
+        if (index >= slots_.size() || slots_[index].generation != generation || !IsLive(index))
             return nullptr;
-        return slots_[index].value ? &*slots_[index].value : nullptr;
+        return &*slots_[index].value;
     }
     const T* Find(uint32_t index, uint32_t generation) const {
         return const_cast<SlotMap*>(this)->Find(index, generation);
@@ -51,12 +54,14 @@ public:
     T& operator[](uint32_t index) { return *slots_[index].value; }
     const T& operator[](uint32_t index) const { return *slots_[index].value; }
     uint32_t Generation(uint32_t index) const { return slots_[index].generation; }
-    bool IsLive(uint32_t index) const { return index < slots_.size() && slots_[index].value; }
+    bool IsLive(uint32_t index) const {
+        return index < slots_.size() && (slots_[index].generation & 1) != 0;
+    }
     uint32_t Capacity() const { return static_cast<uint32_t>(slots_.size()); }
 
 private:
     struct Slot {
-        uint32_t generation = 1;
+        uint32_t generation = 0;
         std::optional<T> value;
     };
     std::vector<Slot> slots_;

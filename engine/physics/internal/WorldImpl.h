@@ -10,7 +10,7 @@
 
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/internal/BulletMath.h"
-#include "engine/physics/internal/PairSet.h"
+#include "engine/physics/internal/PairTable.h"
 #include "engine/physics/internal/SlotMap.h"
 
 #include <btBulletDynamicsCommon.h>
@@ -77,6 +77,7 @@ struct BodyRecord {
     float drag = 0;
     float angularDrag = 0;
     bool kinematic = false;
+    bool enabled = false; // in the world
     btVector3 preStepVelocity{0, 0, 0};
 
     std::unique_ptr<btCompoundShape> compound;
@@ -91,7 +92,6 @@ struct BodyRecord {
     float mass = 1;
     bool useGravity = true;
     bool ccd = false;
-    bool enabled = false; // in the world
     uint8_t freezePosition = 0;
     uint8_t freezeRotation = 0;
     bool warnedRefusal = false; // logged once per body
@@ -142,7 +142,8 @@ struct PhysicsWorld::Impl {
     physics::SlotMap<physics::ColliderRecord> colliders;
     physics::SlotMap<physics::JointRecord> joints;
     physics::SlotMap<physics::WheelRecord> wheels;
-    physics::PairSet touching, touchingNext; // pairs after the last step, and being gathered
+    physics::PairTable touching; // pairs touching after the last step
+    uint32_t stepCount = 0;
     std::vector<PhysicsEvent> events;
     std::vector<uint32_t> triggerBodies; // bodies whose trigger colliders follow them
     mutable std::vector<RaycastHit> scratchHits;
