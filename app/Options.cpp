@@ -111,7 +111,8 @@ Starts the game in a window. With --headless it runs with no window: scripted in
 frame duration, and a JSON report of what happened.
 
   --headless              run with no window (needs --frames or --seconds)
-  --frames N              run N frames
+  --play-or-demo          a window where one can be opened, else the headless demo
+  --frames N              run N frames (a window run also stops after them)
   --seconds S             run S seconds of game time
   --dt S                  frame duration of a headless run (default 1/60)
   --seed N                seed of the shared random generator and the run's clock (default 1)
@@ -123,14 +124,15 @@ frame duration, and a JSON report of what happened.
                           folder; headless runs keep them in memory unless this is given)
   --script FILE           JSON list of input events for a headless run
   --report FILE           write the run's JSON report there
-  --screenshot FILE.png   picture of the last frame
-  --screenshot-at S:FILE.png  picture at game time S (repeatable)
-  --no-render             skip drawing (visibility is still computed)
+  --screenshot FILE.png   headless: picture of the last frame
+  --screenshot-at S:FILE.png  headless: picture at game time S (repeatable)
+  --no-render             headless: skip drawing (visibility is still computed)
   --fullscreen            start full screen (F11 toggles)
   --version               print the version
   --help                  print this text
 
-Exit status: 0 done, 2 bad level data or script, 64 bad command line.
+Exit status: 0 done, 1 failed (no window, a file not written), 2 bad level data or script,
+64 bad command line.
 )";
 }
 

@@ -1,9 +1,12 @@
 #include "app/Run.h"
 
 #include "engine/audio/AudioModule.h"
+#include "engine/core/Log.h"
 #include "engine/data/LevelData.h"
 #include "engine/physics/PhysicsSystem.h"
+#include "engine/render/RenderModule.h"
 #include "engine/scene/GameObject.h"
+#include "engine/ui/UiModule.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,10 +19,39 @@ std::filesystem::path DefaultDataDir() {
     return SMITHEREENS_DATA_DIR;
 }
 
+void ConnectDrawingToPhysics(Scene& scene) {
+    RenderSystem* drawing = RenderSystem::Of(scene);
+    // Both systems belong to the scene and go with it, so the cast may hold on to physics.
+    PhysicsSystem* physics = PhysicsSystem::Of(scene);
+    if (!drawing || !physics)
+        return;
+    drawing->SetWorldCast([physics](const Vec3& from, const Vec3& to,
+                                    LayerMask mask) -> std::optional<RenderSystem::WorldHit> {
+        // Bullet does not report a surface lying within about a hundredth of a unit of the
+        // ray's start (a particle a step before a wall would pass through it), so the ray
+        // starts a little further back.
+        constexpr float kSkin = 0.02f;
+        Vec3 d = to - from;
+        float length = glm::length(d);
+        if (!(length > 0))
+            return std::nullopt;
+        Vec3 direction = d / length;
+        RayHit hit;
+        if (!physics->Raycast(from - direction * kSkin, direction, length + kSkin, hit, mask,
+                              false))
+            return std::nullopt;
+        return RenderSystem::WorldHit{hit.point, hit.normal, hit.gameObject};
+    });
+}
+
 void InstallModules(Engine& engine, const std::filesystem::path& dataDir, bool headless) {
     LevelData& data = LevelData::Install(engine, dataDir);
     InstallAudio(engine, data, headless ? AudioOutput::Null : AudioOutput::Auto);
     InstallPhysics(engine, data);
+    InstallRender(engine, data);
+    InstallUi(engine, data);
+    // After the installers of both systems, so that each new scene has them.
+    engine.AddSystemInstaller(ConnectDrawingToPhysics);
 }
 
 void SetUpEngine(Engine& engine, const Options& o, bool headless,
@@ -43,10 +75,37 @@ void SetUpEngine(Engine& engine, const Options& o, bool headless,
 }
 
 HeadlessRun::HeadlessRun(Options options, std::function<void(Engine&)> extra)
-    : options_(std::move(options)) {
+    : options_(std::move(options)), screenshots_(options_) {
+    if (screenshots_.Wanted() && options_.noRender)
+        throw UsageError("screenshots need drawing: leave out --no-render");
+    double end = double(TotalFrames()) * options_.dt;
+    if (screenshots_.LastTime() > end + 1e-6)
+        throw UsageError("--screenshot-at " + std::to_string(screenshots_.LastTime()) +
+                         " is after the end of the run (" + std::to_string(end) + " s)");
     if (!options_.scriptFile.empty())
         events_ = LoadScript(options_.scriptFile);
     SetUpEngine(engine_, options_, true, extra);
+    if (!options_.noRender)
+        StartDrawing();
+}
+
+int64_t HeadlessRun::TotalFrames() const {
+    if (options_.frames >= 0)
+        return options_.frames;
+    return static_cast<int64_t>(std::ceil(std::max(0.0, options_.seconds) / options_.dt - 1e-6));
+}
+
+void HeadlessRun::StartDrawing() {
+    try {
+        engine_.Service<RenderService>()->Attach(
+            GlContext::CreateHeadless({{options_.width, options_.height}}));
+    } catch (const std::runtime_error& e) {
+        if (screenshots_.Wanted())
+            throw std::runtime_error(std::string("cannot draw for the screenshots: ") + e.what());
+        // Visibility and everything else still run; only pictures are missing.
+        log::Warning(std::string("headless drawing is not available (") + e.what() +
+                     "); running without it");
+    }
 }
 
 void HeadlessRun::FeedEvents(double until) {
@@ -87,14 +146,14 @@ void HeadlessRun::FeedEvents(double until) {
 }
 
 Json HeadlessRun::Run() {
-    int64_t total =
-        options_.frames >= 0
-            ? options_.frames
-            : static_cast<int64_t>(std::ceil(std::max(0.0, options_.seconds) / options_.dt - 1e-6));
+    int64_t total = TotalFrames();
+    const RenderService& drawing = *engine_.Service<RenderService>();
     for (frames_ = 0; frames_ < total && !engine_.App().QuitRequested(); ++frames_) {
         FeedEvents(engine_.GetTime().GameTime() + options_.dt);
         engine_.Frame(options_.dt);
+        screenshots_.AfterFrame(engine_.GetTime().GameTime(), drawing);
     }
+    screenshots_.AtEnd(drawing);
     return Report();
 }
 
@@ -109,6 +168,8 @@ Json HeadlessRun::Report() const {
     r["frameCpuMs"] = Percentiles(e.FrameCpuMs());
     r["fixedStepCpuMs"] = Percentiles(e.FixedStepCpuMs());
     r["peakRssMiB"] = PeakRssMiB();
+    r["drawn"] = e.Service<RenderService>()->Drawing();
+    r["screenshots"] = screenshots_.Written();
     if (Scene* scene = e.CurrentScene()) {
         r["scene"] = scene->Name();
         r["objects"] = scene->LiveObjectCount();

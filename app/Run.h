@@ -2,6 +2,7 @@
 // Setting up the engine from the command line, and the headless run with its report.
 
 #include "app/Options.h"
+#include "app/Screenshots.h"
 #include "app/Script.h"
 #include "engine/scene/Engine.h"
 
@@ -11,7 +12,12 @@
 namespace sm::app {
 
 /// Every module of the game, installed into an engine: component classes, generators, systems.
+/// Drawing reaches the physics of each scene through its world cast (particle collisions).
 void InstallModules(Engine& engine, const std::filesystem::path& dataDir, bool headless);
+
+/// Gives the scene's drawing system a world cast made of the scene's physics ray cast
+/// (trigger volumes are not hit).
+void ConnectDrawingToPhysics(Scene& scene);
 
 /// The game's own level data (the source tree's data/ folder).
 std::filesystem::path DefaultDataDir();
@@ -21,8 +27,10 @@ std::filesystem::path DefaultDataDir();
 void SetUpEngine(Engine& engine, const Options& options, bool headless,
                  const std::function<void(Engine&)>& extra = {});
 
-/// A headless run: scripted input at a fixed frame duration. Throws LoadError for bad level
-/// data or a bad script (before the first frame) and for a script event that cannot be placed.
+/// A headless run: scripted input at a fixed frame duration, drawn through EGL surfaceless
+/// unless drawing is off. Throws LoadError for bad level data or a bad script (before the
+/// first frame) and for a script event that cannot be placed, UsageError for screenshots that
+/// cannot be taken, and std::runtime_error when a screenshot cannot be written.
 class HeadlessRun {
 public:
     explicit HeadlessRun(Options options, std::function<void(Engine&)> extra = {});
@@ -31,11 +39,14 @@ public:
     Engine& GetEngine() { return engine_; }
 
 private:
+    int64_t TotalFrames() const;
+    void StartDrawing();
     void FeedEvents(double until);
     Json Report() const;
 
     Options options_;
     Engine engine_;
+    Screenshots screenshots_;
     std::vector<ScriptEvent> events_;
     size_t nextEvent_ = 0;
     int64_t frames_ = 0;

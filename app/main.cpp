@@ -2,6 +2,7 @@
 
 #include "app/Options.h"
 #include "app/Run.h"
+#include "app/WindowRun.h"
 #include "engine/scene/Fields.h"
 
 #include <cstdio>
@@ -14,6 +15,7 @@ namespace {
 using namespace sm;
 using namespace sm::app;
 
+constexpr int kExitFailed = 1;
 constexpr int kExitBadData = 2;
 constexpr int kExitUsage = 64;
 
@@ -31,7 +33,7 @@ int Headless(const Options& o) {
     if (!out) {
         std::fprintf(stderr, "smithereens: could not write the report to %s\n",
                      o.reportFile.c_str());
-        return 1;
+        return kExitFailed;
     }
     return 0;
 }
@@ -63,17 +65,21 @@ int Main(const std::vector<std::string>& args, const std::filesystem::path& exe)
     }
     if (o.headless)
         return Headless(o);
-    // The window arrives with the drawing module; until then every run is headless.
-    if (o.playOrDemo) {
-        std::printf(
-            "No window can be opened by this build yet; running the headless demo instead.\n");
-        Options demo = DemoOptions(o, exe);
-        int status = Headless(demo);
-        if (status == 0)
-            std::printf("Demo report: %s\n", demo.reportFile.c_str());
-        return status;
+    try {
+        WindowRun run(o);
+        return run.Run();
+    } catch (const DisplayUnavailable& e) {
+        if (!o.playOrDemo)
+            throw std::runtime_error(std::string("no window can be opened: ") + e.what() +
+                                     " (--headless runs without one)");
+        std::printf("No window can be opened here (%s); running the headless demo instead.\n",
+                    e.what());
     }
-    throw UsageError("this build has no window yet; run with --headless");
+    Options demo = DemoOptions(o, exe);
+    int status = Headless(demo);
+    if (status == 0)
+        std::printf("Demo report: %s\n", demo.reportFile.c_str());
+    return status;
 }
 
 } // namespace
@@ -81,12 +87,15 @@ int Main(const std::vector<std::string>& args, const std::filesystem::path& exe)
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     try {
-        return Main(args, std::filesystem::absolute(argv[0]));
+        return Main(args, std::filesystem::absolute(argv[0]).lexically_normal());
     } catch (const UsageError& e) {
         std::fprintf(stderr, "smithereens: %s\n", e.what());
         return kExitUsage;
     } catch (const LoadError& e) {
         std::fprintf(stderr, "smithereens: %s\n", e.what());
         return kExitBadData;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "smithereens: %s\n", e.what());
+        return kExitFailed;
     }
 }

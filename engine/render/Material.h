@@ -57,6 +57,10 @@ public:
     explicit Material(std::string shader = "Lit", BlendMode blend = BlendMode::Opaque)
         : shader_(std::move(shader)), blend_(blend) {}
 
+    /// What level data and dumps call it; the renderer never reads it.
+    const std::string& Name() const { return name_; }
+    void SetName(std::string name) { name_ = std::move(name); }
+
     const std::string& Shader() const { return shader_; }
     void SetShader(std::string shader) { shader_ = std::move(shader); }
     BlendMode Blend() const { return blend_; }
@@ -81,6 +85,7 @@ public:
     }
 
 private:
+    std::string name_;
     std::string shader_;
     BlendMode blend_;
     CullMode cull_ = CullMode::Back;

@@ -57,6 +57,11 @@ void ParticleEmitter::Play() {
     emitDebt_ = 0;
 }
 
+void ParticleEmitter::SetTime(float seconds) {
+    if (std::isfinite(seconds))
+        time_ = math::Clamp(seconds, 0.0f, std::max(settings_.duration, 1e-3f));
+}
+
 void ParticleEmitter::Stop(bool clear) {
     playing_ = false;
     if (clear)

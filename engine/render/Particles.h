@@ -89,7 +89,8 @@ struct ParticleCollision {
     float dampen = 0.2f;       ///< share of the speed along the surface lost
     float lifetimeLoss = 0.0f; ///< share of the total lifetime lost per hit
     bool sendEvents = true;
-    size_t maxEvents = 64; ///< events kept between two TakeCollisionEvents calls
+    size_t maxEvents = 64;       ///< events kept between two TakeCollisionEvents calls
+    uint32_t collidesWith = ~0u; ///< layers (bit per layer) for the caller's cast to hit
 };
 
 struct ParticleCollisionEvent {
@@ -151,6 +152,8 @@ public:
     bool IsEmitting() const { return playing_; }
     /// Seconds into the current cycle.
     float Time() const { return time_; }
+    /// Jumps within the cycle (clamped to 0..duration); bursts before it do not fire again.
+    void SetTime(float seconds);
 
     /// Emits `count` particles now, whether playing or not.
     void Emit(int count, const Mat4& emitterWorld, Random& random);
@@ -168,6 +171,11 @@ public:
     void BuildMesh(const CameraView& camera, const Mat4& emitterWorld);
     const std::shared_ptr<Mesh>& GetMesh() const { return mesh_; }
     const std::shared_ptr<Material>& GetMaterial() const { return material_; }
+    /// Its blend decides whether BuildMesh sorts; nullptr is ignored.
+    void SetMaterial(std::shared_ptr<Material> material) {
+        if (material)
+            material_ = std::move(material);
+    }
     /// The whole effect as one draw item (the mesh is already in world space).
     DrawItem Item(int layer = 0) const { return {mesh_, 0, material_, Mat4(1), layer, false}; }
 

@@ -574,6 +574,15 @@ bool Renderer::HasShader(const std::string& name) const {
 
 FrameStats Renderer::Render(const CameraView& camera, std::span<const DrawItem> items,
                             const Environment& environment, const FramebufferRef& target) {
+    std::vector<size_t> visible;
+    if (camera.Validate().empty())
+        visible = CullItems(camera, items);
+    return Render(camera, items, std::move(visible), environment, target);
+}
+
+FrameStats Renderer::Render(const CameraView& camera, std::span<const DrawItem> items,
+                            std::vector<size_t> visible, const Environment& environment,
+                            const FramebufferRef& target) {
     lastVisible_.clear();
     if (std::string why = camera.Validate(); !why.empty()) {
         log::Error("render: " + why + "; frame not drawn");
@@ -594,7 +603,10 @@ FrameStats Renderer::Render(const CameraView& camera, std::span<const DrawItem> 
     glDepthFunc(GL_LEQUAL);
     r.meshes.Collect();
     r.textures.Collect();
-    lastVisible_ = CullItems(camera, items);
+    std::erase_if(visible, [&](size_t i) {
+        return i >= items.size() || !OnCameraLayers(items[i], camera.cullingMask);
+    });
+    lastVisible_ = std::move(visible);
     r.stats.visibleRenderers = int(lastVisible_.size());
 
     IVec2 origin(glm::round(Vec2(camera.viewport.x, camera.viewport.y)));

@@ -125,6 +125,12 @@ public:
     /// nothing (and logs why).
     FrameStats Render(const CameraView& camera, std::span<const DrawItem> items,
                       const Environment& environment, const FramebufferRef& target);
+    /// The same with the items the camera sees already known (indices into `items`, as
+    /// CullItems gives them; a caller that keeps bounds of its own culls once for both
+    /// visibility and drawing). Every item may still cast a shadow into the view.
+    FrameStats Render(const CameraView& camera, std::span<const DrawItem> items,
+                      std::vector<size_t> visible, const Environment& environment,
+                      const FramebufferRef& target);
     /// Indices of the items the last Render drew (as CullItems gave them).
     const std::vector<size_t>& LastVisible() const { return lastVisible_; }
 

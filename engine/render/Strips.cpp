@@ -55,6 +55,18 @@ std::shared_ptr<Mesh> MakeStripMesh(const char* name) {
     return mesh;
 }
 
+// Points grown by half the widest part of the ribbon.
+template <class Points, class Position>
+Bounds PaddedBounds(const Points& points, const StripStyle& style, Position position) {
+    if (points.empty())
+        return {};
+    Bounds b{position(points.front()), Vec3(0)};
+    for (const auto& p : points)
+        b.Encapsulate(position(p));
+    b.extents += Vec3(0.5f * std::max(style.startWidth, style.endWidth));
+    return b;
+}
+
 StripPoint Styled(const Vec3& position, float t, const StripStyle& s) {
     return {position, math::Lerp(s.startWidth, s.endWidth, t),
             math::Lerp(s.startColor, s.endColor, t), t};
@@ -62,11 +74,11 @@ StripPoint Styled(const Vec3& position, float t, const StripStyle& s) {
 
 } // namespace
 
-LineRenderer::LineRenderer(std::shared_ptr<Material> material)
+LineStrip::LineStrip(std::shared_ptr<Material> material)
     : material_(material ? std::move(material) : MakeStripMaterial()),
       mesh_(MakeStripMesh("Line")) {}
 
-void LineRenderer::BuildMesh(const CameraView& camera, const Mat4& world) {
+void LineStrip::BuildMesh(const CameraView& camera, const Mat4& world) {
     std::vector<Vec3> at(points.size());
     for (size_t i = 0; i < points.size(); ++i)
         at[i] = useWorldSpace ? points[i] : math::TransformPoint(world, points[i]);
@@ -80,11 +92,19 @@ void LineRenderer::BuildMesh(const CameraView& camera, const Mat4& world) {
     BuildStrip(strip, camera, *mesh_);
 }
 
-TrailRenderer::TrailRenderer(std::shared_ptr<Material> material)
+Bounds LineStrip::GetBounds(const Mat4& world) const {
+    if (points.empty())
+        return {math::TransformPoint(world, Vec3(0)), Vec3(0)};
+    return PaddedBounds(points, style, [&](const Vec3& p) {
+        return useWorldSpace ? p : math::TransformPoint(world, p);
+    });
+}
+
+TrailStrip::TrailStrip(std::shared_ptr<Material> material)
     : material_(material ? std::move(material) : MakeStripMaterial()),
       mesh_(MakeStripMesh("Trail")) {}
 
-void TrailRenderer::Update(float dt, const Vec3& position) {
+void TrailStrip::Update(float dt, const Vec3& position) {
     if (std::isfinite(dt) && dt > 0)
         now_ += dt;
     std::erase_if(points_, [&](const TimedPoint& p) { return now_ - p.born > time; });
@@ -101,16 +121,20 @@ void TrailRenderer::Update(float dt, const Vec3& position) {
         points_.back() = {position, now_};
 }
 
-void TrailRenderer::Clear() {
+void TrailStrip::Clear() {
     points_.clear();
 }
 
-void TrailRenderer::BuildMesh(const CameraView& camera) {
+void TrailStrip::BuildMesh(const CameraView& camera) {
     std::vector<StripPoint> strip;
     float life = std::max(time, 1e-3f);
     for (auto it = points_.rbegin(); it != points_.rend(); ++it)
         strip.push_back(Styled(it->position, math::Clamp01((now_ - it->born) / life), style));
     BuildStrip(strip, camera, *mesh_);
+}
+
+Bounds TrailStrip::GetBounds() const {
+    return PaddedBounds(points_, style, [](const TimedPoint& p) { return p.position; });
 }
 
 } // namespace sm

@@ -1,5 +1,5 @@
 #pragma once
-// Line and trail renderers: ribbons through a list of points that turn to face the camera.
+// Line and trail strips: ribbons through a list of points that turn to face the camera.
 // Like particles they rebuild a world-space mesh for a camera and draw in one call.
 
 #include "engine/render/CameraView.h"
@@ -35,9 +35,9 @@ struct StripStyle {
 /// A default strip material: unlit vertex colour, alpha-blended, both sides drawn.
 std::shared_ptr<Material> MakeStripMaterial(BlendMode blend = BlendMode::Alpha);
 
-class LineRenderer {
+class LineStrip {
 public:
-    explicit LineRenderer(std::shared_ptr<Material> material = nullptr);
+    explicit LineStrip(std::shared_ptr<Material> material = nullptr);
 
     std::vector<Vec3> points;
     bool useWorldSpace = true; ///< false: points are in the space of the matrix given below
@@ -45,6 +45,9 @@ public:
 
     /// Width and colour follow the length along the line (start at points[0]).
     void BuildMesh(const CameraView& camera, const Mat4& world = Mat4(1));
+    /// The box the ribbon can cover in world space, whichever way it turns (empty box at
+    /// the origin of `world` without points).
+    Bounds GetBounds(const Mat4& world = Mat4(1)) const;
     const std::shared_ptr<Mesh>& GetMesh() const { return mesh_; }
     const std::shared_ptr<Material>& GetMaterial() const { return material_; }
     DrawItem Item(int layer = 0) const { return {mesh_, 0, material_, Mat4(1), layer, false}; }
@@ -54,9 +57,9 @@ private:
     std::shared_ptr<Mesh> mesh_;
 };
 
-class TrailRenderer {
+class TrailStrip {
 public:
-    explicit TrailRenderer(std::shared_ptr<Material> material = nullptr);
+    explicit TrailStrip(std::shared_ptr<Material> material = nullptr);
 
     float time = 0.5f;              ///< seconds a point lives
     float minVertexDistance = 0.1f; ///< how far the head moves before a point is left behind
@@ -70,6 +73,9 @@ public:
     size_t PointCount() const { return points_.size(); }
 
     void BuildMesh(const CameraView& camera);
+    /// The box the ribbon can cover, whichever way it turns (empty box at the origin
+    /// without points).
+    Bounds GetBounds() const;
     const std::shared_ptr<Mesh>& GetMesh() const { return mesh_; }
     const std::shared_ptr<Material>& GetMaterial() const { return material_; }
     DrawItem Item(int layer = 0) const { return {mesh_, 0, material_, Mat4(1), layer, false}; }

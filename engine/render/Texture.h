@@ -3,6 +3,7 @@
 // uploaded on first use and again when Version() moves on.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace sm {
@@ -19,6 +20,10 @@ public:
     /// One colour everywhere.
     static Texture Solid(uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255);
 
+    /// What level data and dumps call it; the renderer never reads it.
+    const std::string& Name() const { return name_; }
+    void SetName(std::string name) { name_ = std::move(name); }
+
     int Width() const { return width_; }
     int Height() const { return height_; }
     const std::vector<uint8_t>& Pixels() const { return rgba_; }
@@ -33,6 +38,7 @@ public:
     uint64_t Version() const { return version_; }
 
 private:
+    std::string name_;
     int width_ = 0;
     int height_ = 0;
     std::vector<uint8_t> rgba_;

@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <map>
-#include <set>
 #include <span>
 #include <vector>
 
@@ -35,10 +34,13 @@ public:
     bool IsVisibleTo(uint64_t camera, uint64_t renderer) const;
 
 private:
-    std::set<uint64_t> Union() const;
+    using Ids = std::vector<uint64_t>; ///< sorted, no repeats
+    Ids Union() const;
 
-    std::map<uint64_t, std::set<uint64_t>> seenBy_; ///< camera -> renderers
-    std::set<uint64_t> reported_;                   ///< visible at the last TakeChanges
+    // Sorted vectors rather than sets: a city seen by a camera is thousands of ids, renewed
+    // every frame, and a vector keeps its storage from frame to frame.
+    std::map<uint64_t, Ids> seenBy_; ///< camera -> renderers
+    Ids reported_;                   ///< visible at the last TakeChanges
 };
 
 } // namespace sm

@@ -5,8 +5,8 @@
 namespace sm::test {
 namespace {
 
-TEST(LineRenderer, StripFacesTheCameraWithWidthsFromStartToEnd) {
-    LineRenderer line;
+TEST(LineStrip, StripFacesTheCameraWithWidthsFromStartToEnd) {
+    LineStrip line;
     line.points = {{0, 0, 5}, {2, 0, 5}, {4, 0, 5}};
     line.style = {0.2f, 0.6f, Color(1, 0, 0), Color(0, 0, 1)};
     CameraView camera; // looks along +z
@@ -33,9 +33,9 @@ TEST(LineRenderer, StripFacesTheCameraWithWidthsFromStartToEnd) {
     EXPECT_EQ(line.GetMesh()->VertexCount(), 0u);
 }
 
-TEST(LineRenderer, IsDrawnAsASolidBand) {
+TEST(LineStrip, IsDrawnAsASolidBand) {
     Headless h;
-    LineRenderer line(MakeStripMaterial(BlendMode::Opaque));
+    LineStrip line(MakeStripMaterial(BlendMode::Opaque));
     line.points = {{-3, -2, 0}, {0, 1, 0}, {3, -2, 0}};
     line.style = {0.5f, 0.5f, Color(1, 0, 0), Color(1, 0, 0)};
     CameraView camera = OrthoCamera(h.Size());
@@ -50,8 +50,8 @@ TEST(LineRenderer, IsDrawnAsASolidBand) {
     EXPECT_FALSE(IsRed(image.At(int(off.x), int(off.y))));
 }
 
-TEST(TrailRenderer, PointsAreLeftBehindAndAgeOut) {
-    TrailRenderer trail;
+TEST(TrailStrip, PointsAreLeftBehindAndAgeOut) {
+    TrailStrip trail;
     trail.time = 0.5f;
     trail.minVertexDistance = 1;
     trail.style = {1.0f, 0.0f};

@@ -1,0 +1,65 @@
+#include "app/WindowInput.h"
+
+#include <algorithm>
+
+namespace sm::app {
+
+void PointerInput::SetSizes(IVec2 window, IVec2 drawable) {
+    window_ = glm::max(window, IVec2(1));
+    drawable_ = glm::max(drawable, IVec2(1));
+}
+
+Vec2 PointerInput::FromWindow(int x, int y) const {
+    // Window coordinates run from the top left; a coordinate covers a square of pixels.
+    Vec2 scale = Vec2(drawable_) / Vec2(window_);
+    return {(float(x) + 0.5f) * scale.x, float(drawable_.y) - (float(y) + 0.5f) * scale.y};
+}
+
+Vec2 PointerInput::FromTouch(float x, float y) const {
+    // Touches come as 0..1 across the window, from the top left.
+    return {x * float(drawable_.x), (1.0f - y) * float(drawable_.y)};
+}
+
+bool PointerInput::Handle(const SDL_Event& e, Pointer& pointer) {
+    switch (e.type) {
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        if (e.button.which == SDL_TOUCH_MOUSEID)
+            return true; // made from a touch: the finger events carry it
+        if (e.button.button != SDL_BUTTON_LEFT)
+            return false;
+        if (e.type == SDL_MOUSEBUTTONDOWN)
+            pointer.Down(FromWindow(e.button.x, e.button.y));
+        else
+            pointer.Up(FromWindow(e.button.x, e.button.y));
+        return true;
+    case SDL_MOUSEMOTION:
+        if (e.motion.which != SDL_TOUCH_MOUSEID)
+            pointer.Move(FromWindow(e.motion.x, e.motion.y));
+        return true;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+        if (e.tfinger.touchId == SDL_MOUSE_TOUCHID)
+            return true;
+        if (e.type == SDL_FINGERDOWN && !finger_)
+            finger_ = e.tfinger.fingerId;
+        if (finger_ != e.tfinger.fingerId)
+            return true;
+        Vec2 at = FromTouch(e.tfinger.x, e.tfinger.y);
+        if (e.type == SDL_FINGERDOWN) {
+            pointer.Down(at);
+        } else if (e.type == SDL_FINGERMOTION) {
+            pointer.Move(at);
+        } else {
+            pointer.Up(at);
+            finger_.reset();
+        }
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+} // namespace sm::app

@@ -1,0 +1,36 @@
+#pragma once
+// Pointer input from SDL's events: the left mouse button and the first finger on the screen
+// drive the engine's one pointer, in drawable pixels from the bottom left.
+//
+// SDL turns touches into synthetic mouse events (and the other way round) unless told not
+// to; the game takes the real ones only: mouse events that SDL made from a touch are dropped,
+// and so are touch events it made from the mouse. A second finger is ignored while the first
+// is down.
+
+#include "engine/core/Math.h"
+#include "engine/platform/Pointer.h"
+
+#include <SDL2/SDL.h>
+
+#include <optional>
+
+namespace sm::app {
+
+class PointerInput {
+public:
+    /// The window's size in screen coordinates and its drawable's in pixels (high-DPI
+    /// screens have more pixels than coordinates).
+    void SetSizes(IVec2 window, IVec2 drawable);
+    /// Feeds `event` to `pointer` when it is pointer input; returns whether it was.
+    bool Handle(const SDL_Event& event, Pointer& pointer);
+
+private:
+    Vec2 FromWindow(int x, int y) const;
+    Vec2 FromTouch(float x, float y) const;
+
+    IVec2 window_{1};
+    IVec2 drawable_{1};
+    std::optional<SDL_FingerID> finger_;
+};
+
+} // namespace sm::app

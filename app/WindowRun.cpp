@@ -1,0 +1,132 @@
+#include "app/WindowRun.h"
+
+#include "app/Run.h"
+#include "engine/render/RenderService.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+namespace sm::app {
+
+namespace {
+
+using WallClock = std::chrono::steady_clock;
+
+/// Longest frame the game is advanced by: after a stall (a dragged window, a breakpoint)
+/// the world slows down rather than jumping.
+constexpr float kMaxFrameSeconds = 0.1f;
+
+std::unique_ptr<Window> OpenWindow(const Options& o) {
+    // Real touches and real mouse events only: no synthetic ones in either direction.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    WindowOptions w;
+    w.size = {o.width, o.height};
+    w.fullscreen = o.fullscreen;
+    try {
+        return std::make_unique<Window>(w);
+    } catch (const std::runtime_error& e) {
+        throw DisplayUnavailable(e.what());
+    }
+}
+
+std::unique_ptr<GlContext> OpenContext(Window& window) {
+    try {
+        return GlContext::CreateForWindow(window);
+    } catch (const std::runtime_error& e) {
+        throw DisplayUnavailable(e.what());
+    }
+}
+
+} // namespace
+
+WindowRun::WindowRun(const Options& options) : options_(options) {
+    if (!options.screenshot.empty() || !options.screenshotsAt.empty())
+        throw UsageError("screenshots are taken by headless runs: add --headless");
+    window_ = OpenWindow(options);
+    std::unique_ptr<GlContext> context = OpenContext(*window_);
+    // The scene is read at the drawable's size, so the interface is laid out for it.
+    Options sized = options_;
+    IVec2 drawable = window_->DrawableSize();
+    sized.width = drawable.x;
+    sized.height = drawable.y;
+    engine_ = std::make_unique<Engine>();
+    SetUpEngine(*engine_, sized, false);
+    engine_->Service<RenderService>()->Attach(std::move(context));
+    Resized();
+}
+
+WindowRun::~WindowRun() {
+    engine_.reset();
+    window_.reset();
+}
+
+void WindowRun::Resized() {
+    IVec2 drawable = window_->DrawableSize();
+    engine_->App().SetScreenSize(drawable.x, drawable.y);
+    pointer_.SetSizes(window_->Size(), drawable);
+}
+
+void WindowRun::Handle(const SDL_Event& e) {
+    if (pointer_.Handle(e, engine_->GetPointer()))
+        return;
+    switch (e.type) {
+    case SDL_QUIT:
+        closed_ = true;
+        break;
+    case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+            Resized();
+        break;
+    case SDL_KEYDOWN:
+        if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat)
+            window_->ToggleFullscreen();
+        break;
+    default:
+        break;
+    }
+}
+
+void WindowRun::ApplyAppWishes() {
+    bool awake = engine_->App().KeepScreenAwake();
+    if (screenKeptAwake_ != awake) {
+        if (awake)
+            SDL_DisableScreenSaver();
+        else
+            SDL_EnableScreenSaver();
+        screenKeptAwake_ = awake;
+    }
+}
+
+int WindowRun::Run() {
+    GlContext& context = *engine_->Service<RenderService>()->Context();
+    double endTime = options_.seconds >= 0 ? options_.seconds : -1;
+    WallClock::time_point last = WallClock::now();
+    float dt = 1.0f / 60.0f; // the first frame has no frame before it to measure
+    for (int64_t frame = 0; !closed_ && !engine_->App().QuitRequested(); ++frame) {
+        if (options_.frames >= 0 && frame >= options_.frames)
+            break;
+        if (endTime >= 0 && engine_->GetTime().GameTime() >= endTime - 1e-9)
+            break;
+        SDL_Event e;
+        while (SDL_PollEvent(&e))
+            Handle(e);
+        if (closed_)
+            break;
+        ApplyAppWishes();
+        engine_->Frame(dt);
+        context.Present();
+
+        int rate = engine_->App().TargetFrameRate();
+        if (rate > 0)
+            std::this_thread::sleep_until(last + std::chrono::duration_cast<WallClock::duration>(
+                                                     std::chrono::duration<double>(1.0 / rate)));
+        WallClock::time_point now = WallClock::now();
+        dt = std::min(std::chrono::duration<float>(now - last).count(), kMaxFrameSeconds);
+        last = now;
+    }
+    return 0;
+}
+
+} // namespace sm::app

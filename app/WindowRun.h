@@ -1,0 +1,56 @@
+#pragma once
+// The game in a window: an SDL2 window with its OpenGL context, the engine drawing into it,
+// the mouse and the first finger as the pointer, F11 for full screen, the application's
+// frame rate and keep-awake wishes applied, until the window is closed or the game quits.
+
+#include "app/Options.h"
+#include "app/WindowInput.h"
+#include "engine/render/Window.h"
+#include "engine/scene/Engine.h"
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+namespace sm::app {
+
+/// No window could be opened here (no display, no OpenGL 3.3): the reason.
+class DisplayUnavailable : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class WindowRun {
+public:
+    /// Opens the window and loads the first scene. Throws DisplayUnavailable when no window
+    /// can be opened, LoadError for bad level data and UsageError for screenshots (those are
+    /// taken by headless runs).
+    explicit WindowRun(const Options& options);
+    ~WindowRun();
+    WindowRun(const WindowRun&) = delete;
+    WindowRun& operator=(const WindowRun&) = delete;
+
+    /// Runs frames until the window closes, the game quits or the frames or seconds the
+    /// options give are done. Returns the exit status.
+    int Run();
+    /// Handles one event as the loop would (tests feed events through here).
+    void Handle(const SDL_Event& event);
+    bool Closed() const { return closed_; }
+
+    Engine& GetEngine() { return *engine_; }
+    Window& GetWindow() { return *window_; }
+
+private:
+    void Resized();
+    void ApplyAppWishes();
+
+    Options options_;
+    // The window outlives the engine, whose drawing holds the window's context.
+    std::unique_ptr<Window> window_;
+    std::unique_ptr<Engine> engine_;
+    PointerInput pointer_;
+    std::optional<bool> screenKeptAwake_;
+    bool closed_ = false;
+};
+
+} // namespace sm::app

@@ -1,0 +1,140 @@
+// The window run on SDL's offscreen video driver (EGL underneath), so it runs where there is
+// no display; and the pointer made of SDL's mouse and touch events.
+
+#include "app/WindowRun.h"
+#include "engine/render/RenderModule.h"
+
+#include <gtest/gtest.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+namespace sm::app {
+namespace {
+
+SDL_Event Button(Uint32 type, int x, int y, Uint32 which = 0, Uint8 button = SDL_BUTTON_LEFT) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.which = which;
+    e.button.button = button;
+    e.button.x = x;
+    e.button.y = y;
+    return e;
+}
+
+SDL_Event Finger(Uint32 type, SDL_FingerID finger, float x, float y, SDL_TouchID touch = 1) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.touchId = touch;
+    e.tfinger.fingerId = finger;
+    e.tfinger.x = x;
+    e.tfinger.y = y;
+    return e;
+}
+
+TEST(PointerInput, MouseAndFirstFingerInPixelsFromTheBottomLeft) {
+    PointerInput input;
+    input.SetSizes({100, 50}, {200, 100}); // two pixels per point, as on a high-DPI screen
+    Pointer pointer;
+    auto feed = [&](const SDL_Event& e) {
+        bool taken = input.Handle(e, pointer);
+        pointer.BeginFrame();
+        return taken;
+    };
+
+    EXPECT_TRUE(feed(Button(SDL_MOUSEBUTTONDOWN, 0, 0)));
+    EXPECT_TRUE(pointer.WentDown());
+    EXPECT_EQ(pointer.Position(), Vec2(1, 99)) << "the top left point's pixels";
+    EXPECT_TRUE(feed(Button(SDL_MOUSEBUTTONUP, 99, 49)));
+    EXPECT_TRUE(pointer.WentUp());
+    EXPECT_EQ(pointer.Position(), Vec2(199, 1));
+    EXPECT_FALSE(feed(Button(SDL_MOUSEBUTTONDOWN, 10, 10, 0, SDL_BUTTON_RIGHT)));
+    EXPECT_FALSE(pointer.Held());
+
+    // What SDL makes from one kind of input for the other is dropped.
+    EXPECT_TRUE(feed(Button(SDL_MOUSEBUTTONDOWN, 50, 25, SDL_TOUCH_MOUSEID)));
+    EXPECT_TRUE(feed(Finger(SDL_FINGERDOWN, 1, 0.5f, 0.5f, SDL_MOUSE_TOUCHID)));
+    EXPECT_FALSE(pointer.Held());
+
+    // The first finger leads; a second one is ignored while it is down.
+    feed(Finger(SDL_FINGERDOWN, 7, 0.25f, 0.25f));
+    EXPECT_TRUE(pointer.WentDown());
+    EXPECT_EQ(pointer.Position(), Vec2(50, 75));
+    feed(Finger(SDL_FINGERDOWN, 8, 0.9f, 0.9f));
+    feed(Finger(SDL_FINGERMOTION, 8, 0.8f, 0.8f));
+    feed(Finger(SDL_FINGERUP, 8, 0.8f, 0.8f));
+    EXPECT_TRUE(pointer.Held());
+    EXPECT_EQ(pointer.Position(), Vec2(50, 75));
+    feed(Finger(SDL_FINGERMOTION, 7, 0.5f, 0.75f));
+    EXPECT_EQ(pointer.Position(), Vec2(100, 25));
+    feed(Finger(SDL_FINGERUP, 7, 0.5f, 0.75f));
+    EXPECT_TRUE(pointer.WentUp());
+    // With the first one up, the next finger down leads.
+    feed(Finger(SDL_FINGERDOWN, 8, 1.0f, 1.0f));
+    EXPECT_TRUE(pointer.WentDown());
+    EXPECT_EQ(pointer.Position(), Vec2(200, 0));
+}
+
+class OffscreenWindowRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+        SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy"); // a window run opens a real sound device
+    }
+    void TearDown() override { SDL_Quit(); }
+};
+
+TEST_F(OffscreenWindowRun, DrawsFeedsThePointerAndClosesCleanly) {
+#if defined(__SANITIZE_ADDRESS__)
+    // SDL's EGL loading on the offscreen driver leaks a few blocks of its own.
+    __lsan::ScopedDisabler sdlLeaks;
+#endif
+    Options o;
+    o.dataDir = SMITHEREENS_APP_TEST_DATA_DIR;
+    o.scene = "Shot";
+    o.width = 320;
+    o.height = 180;
+    o.frames = 2;
+    WindowRun run(o);
+    Engine& engine = run.GetEngine();
+    EXPECT_EQ(engine.App().ScreenSize(), run.GetWindow().DrawableSize());
+
+    SDL_Event press = Button(SDL_MOUSEBUTTONDOWN, 160, 45);
+    press.button.windowID = run.GetWindow().Id();
+    SDL_PushEvent(&press);
+    engine.App().SetKeepScreenAwake(true);
+    EXPECT_EQ(run.Run(), 0);
+    EXPECT_EQ(engine.GetTime().FrameCount(), 2);
+    EXPECT_TRUE(engine.GetPointer().Held());
+    EXPECT_EQ(engine.GetPointer().Position(), Vec2(160.5f, 180 - 45.5f));
+    EXPECT_FALSE(SDL_IsScreenSaverEnabled());
+    RenderSystem& drawing = *RenderSystem::Of(*engine.CurrentScene());
+    EXPECT_GT(drawing.Figures().drawCalls, 0);
+    EXPECT_EQ(drawing.Figures().renderersVisible, 2);
+
+    SDL_Event f11{};
+    f11.type = SDL_KEYDOWN;
+    f11.key.keysym.sym = SDLK_F11;
+    run.Handle(f11);
+    EXPECT_TRUE(run.GetWindow().IsFullscreen());
+    run.Handle(f11);
+    EXPECT_FALSE(run.GetWindow().IsFullscreen());
+
+    // Closing the window ends the run before its next frame.
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    EXPECT_EQ(run.Run(), 0);
+    EXPECT_TRUE(run.Closed());
+    EXPECT_EQ(engine.GetTime().FrameCount(), 2);
+}
+
+TEST_F(OffscreenWindowRun, ScreenshotsAreLeftToHeadlessRuns) {
+    Options o;
+    o.screenshot = "never.png";
+    EXPECT_THROW(WindowRun run(o), UsageError);
+}
+
+} // namespace
+} // namespace sm::app
