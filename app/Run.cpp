@@ -29,7 +29,8 @@ void ConnectDrawingToPhysics(Scene& scene) {
                                     LayerMask mask) -> std::optional<RenderSystem::WorldHit> {
         // Bullet does not report a surface lying within about a hundredth of a unit of the
         // ray's start (a particle a step before a wall would pass through it), so the ray
-        // starts a little further back.
+        // starts a little further back; what it then meets from behind (a thin wall a
+        // particle has just bounced off) is not a hit.
         constexpr float kSkin = 0.02f;
         Vec3 d = to - from;
         float length = glm::length(d);
@@ -38,7 +39,8 @@ void ConnectDrawingToPhysics(Scene& scene) {
         Vec3 direction = d / length;
         RayHit hit;
         if (!physics->Raycast(from - direction * kSkin, direction, length + kSkin, hit, mask,
-                              false))
+                              false) ||
+            glm::dot(hit.normal, direction) >= 0)
             return std::nullopt;
         return RenderSystem::WorldHit{hit.point, hit.normal, hit.gameObject};
     });

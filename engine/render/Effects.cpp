@@ -85,21 +85,20 @@ Bounds ParticleSystem::WorldBounds() const {
     auto particles = emitter_.Particles();
     if (particles.empty())
         return {GetTransform().Position(), Vec3(0)};
-    Bounds b;
-    float radius = 0;
-    for (size_t i = 0; i < particles.size(); ++i) {
-        const Particle& p = particles[i];
-        Vec3 at = local ? math::TransformPoint(world, p.position) : p.position;
-        if (i == 0)
-            b = {at, Vec3(0)};
-        b.Encapsulate(at);
-        radius = std::max(radius, p.size);
+    auto centre = [&](const Particle& p) {
+        return local ? math::TransformPoint(world, p.position) : p.position;
+    };
+    Bounds b{centre(particles.front()), Vec3(0)};
+    float largest = 0;
+    for (const Particle& p : particles) {
+        b.Encapsulate(centre(p));
+        largest = std::max(largest, p.size);
     }
-    // Sizes over life are factors, normally up to 1; the largest start size covers them.
+    // Sizes over life scale the start size: grow by the largest factor the curve reaches.
     float grow = 1;
     for (const auto& [t, k] : Settings().sizeOverLifetime.keys)
         grow = std::max(grow, k);
-    b.extents += Vec3(0.5f * radius * grow);
+    b.extents += Vec3(0.5f * largest * grow);
     return b;
 }
 

@@ -63,16 +63,6 @@ Camera* RenderSystem::MainCamera() const {
     return lowest;
 }
 
-std::vector<Camera*> RenderSystem::Cameras() const {
-    std::vector<Camera*> out;
-    for (const Ref<Camera>& r : cameras_)
-        if (Camera* c = r.Get())
-            out.push_back(c);
-    std::stable_sort(out.begin(), out.end(),
-                     [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
-    return out;
-}
-
 Light* RenderSystem::KeyLight() const {
     return FirstAlive(lights_);
 }
@@ -198,8 +188,7 @@ void RenderSystem::AdvanceEffects() {
 }
 
 void RenderSystem::DeliverParticleHits() {
-    // Taken out first: a callback may make another effect hit nothing more this frame, but
-    // it cannot add to the list, which only the advance writes.
+    // Taken out first: the calls may reach back into this system.
     std::vector<Ref<ParticleSystem>> effects = std::move(hitEffects_);
     hitEffects_.clear();
     for (const Ref<ParticleSystem>& ref : effects) {
@@ -212,10 +201,10 @@ void RenderSystem::DeliverParticleHits() {
                 hit.push_back(h.other);
         Ref<GameObject> self(&effect->GetGameObject());
         for (const Ref<GameObject>& other : hit) {
-            if (other && self)
-                Broadcast(*other, [&](Component& c) { c.OnParticleCollision(*self); });
-            if (other && self)
-                Broadcast(*self, [&](Component& c) { c.OnParticleCollision(*other); });
+            if (!other || !self)
+                continue;
+            Broadcast(*other, [&](Component& c) { c.OnParticleCollision(*self); });
+            Broadcast(*self, [&](Component& c) { c.OnParticleCollision(*other); });
         }
     }
 }

@@ -57,8 +57,6 @@ public:
     /// The enabled camera on an object tagged "MainCamera", else the enabled one of lowest
     /// depth (the first enabled among equals); nullptr when none is enabled.
     Camera* MainCamera() const;
-    /// Enabled cameras by depth, then in the order they were enabled.
-    std::vector<Camera*> Cameras() const;
     /// The first enabled light, or nullptr.
     Light* KeyLight() const;
 
