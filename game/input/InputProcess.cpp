@@ -1,0 +1,114 @@
+#include "game/input/InputProcess.h"
+
+#include "engine/scene/Engine.h"
+#include "engine/ui/UiSystem.h"
+#include "game/frame/PoolManager.h"
+#include "game/input/ProjectileDropPosition.h"
+#include "game/ui/Menu.h"
+
+namespace sm {
+
+void InputProcess::Describe(Fields<InputProcess>& f) {
+    f.Field("_selectableLayers", &InputProcess::_selectableLayers);
+    f.Field("_menu", &InputProcess::_menu);
+}
+
+void InputProcess::OnCreate() {
+    _mainCamera = GetGameObject().GetComponent<Camera>();
+    GetEngine().App().SetTargetFrameRate(60);
+}
+
+Vec2 InputProcess::PointerPosition() const {
+    return GetEngine().GetPointer().Position();
+}
+
+bool InputProcess::IsMouseOverUI() const {
+    UiSystem* ui = GetScene().System<UiSystem>();
+    return ui && !ui->RaycastAll(PointerPosition()).empty();
+}
+
+void InputProcess::SetProjectile(WeaponBase* projectile, int weaponIndex) {
+    _weaponIndex = weaponIndex;
+    _setWeapon = true;
+    _projectile = projectile;
+}
+
+void InputProcess::OnUpdate() {
+    PressStep();
+    HeldStep();
+    ReleaseStep();
+    _setWeapon = false;
+}
+
+void InputProcess::PressStep() {
+    const Pointer& p = GetEngine().GetPointer();
+    if (IsMouseOverUI() || !p.WentDown())
+        return;
+    _mouseDown = p.Position();
+    if (_projectile && !_projectile->_releaseToFire)
+        Fire();
+}
+
+void InputProcess::HeldStep() {
+    const Pointer& p = GetEngine().GetPointer();
+    if (IsMouseOverUI() || !p.Held() || !_projectile || !_projectile->_releaseToFire)
+        return;
+    if (glm::distance(_mouseDown, p.Position()) > kDragPixels)
+        if (Menu* menu = _menu.Get())
+            menu->SetArrows(_mouseDown, p.Position());
+}
+
+void InputProcess::ReleaseStep() {
+    const Pointer& p = GetEngine().GetPointer();
+    if (!p.WentUp())
+        return;
+    if (Menu* menu = _menu.Get())
+        menu->HideArrows();
+    if (!IsMouseOverUI() && _projectile && _projectile->_releaseToFire)
+        Fire();
+}
+
+void InputProcess::Fire() {
+    Menu* menu = _menu.Get();
+    UiImage* cooldown = menu ? menu->Cooldown(_weaponIndex) : nullptr;
+    if (_setWeapon || !_projectile || (cooldown && cooldown->FillAmount() > 0))
+        return;
+    if (menu)
+        menu->SetCooldown(_weaponIndex);
+    Vec2 pointer = PointerPosition();
+    if (glm::distance(_mouseDown, pointer) > kDragPixels)
+        MoveDropPosition(pointer);
+    PoolManager* pool = PoolManager::Instance.Get();
+    if (!pool)
+        return;
+    WeaponBase* weapon = pool->NewObject(_projectile.Get(), Vec3(0), math::Identity());
+    if (!weapon)
+        return;
+    ++fired_[_projectile->GetGameObject().Name()];
+    weapon->FireWeapon(*this);
+}
+
+void InputProcess::MoveDropPosition(Vec2 p) {
+    ProjectileDropPosition* marker = ProjectileDropPosition::Instance.Get();
+    Camera* camera = _mainCamera.Get();
+    if (!marker || !camera)
+        return;
+    float aimY = std::min(_mouseDown.y - kAimDrop, p.y);
+    Vec2 d(_mouseDown.x - p.x, _mouseDown.y - aimY);
+    float m = glm::length(d); // at least kAimDrop: never zero
+    Vec3 w = camera->ScreenToWorldPoint(Vec3(p.x, aimY, 0));
+    Transform& t = marker->GetTransform();
+    t.SetPosition(
+        Vec3(w.x + kDropDistance * d.x / m, w.y + kDropDistance * d.y / m, t.Position().z));
+}
+
+bool InputProcess::Raycast3D(RayHit& hit) const {
+    Camera* camera = _mainCamera.Get();
+    PhysicsSystem* physics = PhysicsSystem::Of(GetScene());
+    if (!camera || !physics)
+        return false;
+    Ray ray = camera->ScreenPointToRay(PointerPosition());
+    return physics->Raycast(ray.origin, ray.direction, kRayLength, hit, _selectableLayers, false);
+}
+
+} // namespace sm

@@ -1,0 +1,63 @@
+#pragma once
+// Turns the player's pointer into shots. Each frame: a press outside the interface records
+// the press point and fires a weapon that fires on press; while held, the aiming arrows of a
+// fire-on-release weapon follow the pointer; on release the arrows go and such a weapon
+// fires. Firing checks and starts the weapon's cooldown, moves the drop position after a
+// drag, takes an instance from the pool and fires it.
+
+#include "engine/physics/PhysicsSystem.h"
+#include "engine/render/Camera.h"
+#include "game/input/WeaponBase.h"
+
+#include <map>
+#include <string>
+
+namespace sm {
+
+class Menu;
+
+class InputProcess : public Component {
+public:
+    static constexpr const char* kTypeName = "InputProcess";
+    /// A pointer that moved no further than this from its press did not drag.
+    static constexpr float kDragPixels = 10;
+    /// The aim point lies at least this far below the press point.
+    static constexpr float kAimDrop = 75;
+    /// The drop position lies this far from the aim point, towards the press point.
+    static constexpr float kDropDistance = 50;
+    static constexpr float kRayLength = 1000;
+
+    Ref<WeaponBase> _projectile;
+    Ref<Camera> _mainCamera;
+    LayerMask _selectableLayers = LayerMask::Everything();
+    Ref<Menu> _menu;
+    int _weaponIndex = 0;
+    bool _setWeapon = false;
+    Vec2 _mouseDown{0};
+
+    static void Describe(Fields<InputProcess>& f);
+
+    void OnCreate() override;
+    void OnUpdate() override;
+
+    Camera* GetCamera() const { return _mainCamera.Get(); }
+    /// The collider under the pointer on the selectable layers, triggers ignored.
+    bool Raycast3D(RayHit& hit) const;
+    bool IsMouseOverUI() const;
+    void SetProjectile(WeaponBase* projectile, int weaponIndex);
+
+    /// Shots fired, by weapon name (for the run report).
+    const std::map<std::string, int>& Fired() const { return fired_; }
+
+private:
+    void PressStep();
+    void HeldStep();
+    void ReleaseStep();
+    void Fire();
+    void MoveDropPosition(Vec2 pointer);
+    Vec2 PointerPosition() const;
+
+    std::map<std::string, int> fired_;
+};
+
+} // namespace sm

@@ -1,0 +1,44 @@
+#pragma once
+// A headless engine with every module installed, loading scenes written in the test.
+
+#include "app/Run.h"
+#include "engine/audio/AudioModule.h"
+#include "engine/scene/GameObject.h"
+#include "game/GameModule.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace sm::test {
+
+struct GameFixture : ::testing::Test {
+    Engine engine;
+    LevelData* data = nullptr;
+
+    explicit GameFixture(IVec2 screen = {1280, 720},
+                         const std::filesystem::path& dataDir = SMITHEREENS_DATA_DIR) {
+        engine.App().SetScreenSize(screen.x, screen.y);
+        app::InstallModules(engine, dataDir, true);
+        data = engine.Service<LevelData>();
+        InstallGame(engine, *data);
+    }
+    Scene& Load(const std::string& text) {
+        engine.SetScene(data->LoadSceneText(engine, "Test", text, "test.json"));
+        return *engine.CurrentScene();
+    }
+    Scene& S() { return *engine.CurrentScene(); }
+    GameObject& Get(const std::string& path) {
+        GameObject* o = S().Find(path);
+        if (!o)
+            throw std::runtime_error("no object " + path);
+        return *o;
+    }
+    void Frames(int n, float dt = 1.0f / 60) {
+        for (int i = 0; i < n; ++i)
+            engine.Frame(dt);
+    }
+    MixReport Sound() { return engine.Service<SoundOutput>()->GetMixer().Report(); }
+};
+
+} // namespace sm::test
