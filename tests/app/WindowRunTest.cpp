@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
 #endif
@@ -96,6 +98,8 @@ TEST_F(OffscreenWindowRun, DrawsFeedsThePointerAndClosesCleanly) {
     o.width = 320;
     o.height = 180;
     o.frames = 2;
+    // Not the player's own choices: a folder with none in it.
+    o.prefsDir = (std::filesystem::temp_directory_path() / "smithereens-window-run-prefs").string();
     WindowRun run(o);
     Engine& engine = run.GetEngine();
     EXPECT_EQ(engine.App().ScreenSize(), run.GetWindow().DrawableSize());
