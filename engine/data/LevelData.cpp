@@ -123,6 +123,11 @@ public:
             LoadFields(*spec);
         for (auto& r : roots)
             LoadFields(*r);
+        // Resources no field names are made too: a fault in one is still a fault in the data.
+        current_ = nullptr;
+        for (auto& [name, def] : resourceDefs_)
+            if (!resourceCache_.count(name))
+                ResolveResource((*def.json)["kind"].get<std::string>(), Json(name));
     }
 
     // ---- LoadContext
@@ -157,9 +162,14 @@ public:
                 return c->second;
             if (!resolving_.insert(name).second)
                 Fail("a resource that does not contain itself (\"" + name + "\")");
-            auto saved = SwapPath(def.file, {"resources", name});
+            // The generator reads at the resource's own place; the caller's place comes back
+            // however it ends, since the caller's open scopes pop from it.
+            struct PathGuard {
+                SceneBuilder& b;
+                std::pair<std::string, JsonPath> saved;
+                ~PathGuard() { b.RestorePath(saved); }
+            } guard{*this, SwapPath(def.file, {"resources", name})};
             auto made = Generate(kind, *def.json);
-            RestorePath(saved);
             resolving_.erase(name);
             resourceCache_[name] = made;
             return made;

@@ -38,6 +38,7 @@ public:
     std::vector<Ref<GameObject>> _list;
     std::vector<int> _numbers;
     std::shared_ptr<TestShape> _shape;
+    std::vector<std::shared_ptr<TestShape>> _shapes;
 
     static void Describe(Fields<Probe>& f) {
         f.Field("_count", &Probe::_count);
@@ -54,6 +55,7 @@ public:
         f.Field("_list", &Probe::_list);
         f.Field("_numbers", &Probe::_numbers);
         f.Field("_shape", &Probe::_shape);
+        f.Field("_shapes", &Probe::_shapes);
     }
 };
 
@@ -197,6 +199,13 @@ TEST_F(LoaderFixture, BadDocumentsStopWithOneClearMessage) {
         {"bad generator argument",
          R"({"resources": {"S": {"kind": "shape", "generator": "box", "size": "big"}},
              "objects": [{"components": [{"type": "Probe", "_shape": "S"}]}]})",
+         {"/resources/S/size", "expected a number"}},
+        {"bad resource named from inside an array",
+         R"({"resources": {"S": {"kind": "shape", "generator": "box", "size": "big"}},
+             "objects": [{"components": [{"type": "Probe", "_shapes": ["S"]}]}]})",
+         {"/resources/S/size", "expected a number"}},
+        {"bad resource that nothing uses",
+         R"({"resources": {"S": {"kind": "shape", "generator": "box", "size": "big"}}})",
          {"/resources/S/size", "expected a number"}},
         {"include outside the data folder",
          R"({"include": ["../secrets.json"]})",
