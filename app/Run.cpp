@@ -7,6 +7,7 @@
 #include "engine/render/RenderModule.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/UiModule.h"
+#include "game/GameModule.h"
 
 #include <algorithm>
 #include <cmath>
@@ -52,6 +53,7 @@ void InstallModules(Engine& engine, const std::filesystem::path& dataDir, bool h
     InstallPhysics(engine, data);
     InstallRender(engine, data);
     InstallUi(engine, data);
+    InstallGame(engine, data);
     // After the installers of both systems, so that each new scene has them.
     engine.AddSystemInstaller(ConnectDrawingToPhysics);
 }

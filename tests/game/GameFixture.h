@@ -21,7 +21,6 @@ struct GameFixture : ::testing::Test {
         engine.App().SetScreenSize(screen.x, screen.y);
         app::InstallModules(engine, dataDir, true);
         data = engine.Service<LevelData>();
-        InstallGame(engine, *data);
     }
     Scene& Load(const std::string& text) {
         engine.SetScene(data->LoadSceneText(engine, "Test", text, "test.json"));

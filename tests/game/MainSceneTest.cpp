@@ -1,0 +1,32 @@
+// The game's own main scene, run headless the way a player's taps would drive it.
+
+#include "app/Run.h"
+#include "game/GameModule.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace sm::test {
+namespace {
+
+TEST(MainScene, SelectingTheTestWeaponByItsButtonAndTappingTwiceFiresTwoShots) {
+    auto script = std::filesystem::temp_directory_path() / "smithereens-two-shots.json";
+    std::ofstream(script) << R"([{"t": 0.5, "do": "press", "name": "TestBall"},
+                                 {"t": 1.0, "do": "tap", "at": [500, 400]},
+                                 {"t": 2.0, "do": "tap", "at": [800, 420]}])";
+    app::Options o;
+    o.headless = true;
+    o.frames = 180;
+    o.scriptFile = script.string();
+    app::HeadlessRun run(o);
+    Json r = run.Run();
+    EXPECT_EQ(r["weaponsFired"]["TestBall"], 2) << r.dump(2);
+    EXPECT_EQ(r["pool"]["TestBall"]["inUse"], 2);
+    EXPECT_GE(r["pool"]["TestBall"]["created"], 2);
+    std::filesystem::remove(script);
+}
+
+} // namespace
+} // namespace sm::test
