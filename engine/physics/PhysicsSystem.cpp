@@ -91,18 +91,6 @@ void PhysicsSystem::FixedStep() {
     PullBodyPoses();
 }
 
-namespace {
-/// Calls `call` on every enabled component of `o` that is not going away.
-template <class Call> void Broadcast(GameObject& o, Call call) {
-    Ref<GameObject> alive(&o);
-    for (size_t i = 0; alive && i < o.Components().size(); ++i) {
-        Component& c = *o.Components()[i];
-        if (c.IsActiveAndEnabled() && !c.Destroying())
-            call(c);
-    }
-}
-} // namespace
-
 void PhysicsSystem::AfterFixedStep() {
     for (const PhysicsEvent& e : events_) {
         Collider* self = FindCollider(e.selfUserData);
@@ -131,20 +119,20 @@ void PhysicsSystem::AfterFixedStep() {
                 else
                     c.OnCollisionExit(col);
             };
-            Broadcast(receiver, send);
+            receiver.SendToComponents(send);
             if (bodyObject)
-                Broadcast(*bodyObject, send);
+                bodyObject->SendToComponents(send);
             contactsDelivered_ += begin ? 1 : 0;
             break;
         }
         case EventKind::TriggerEnter:
-            Broadcast(receiver, [&](Component& c) { c.OnTriggerEnter(*other); });
+            receiver.SendToComponents([&](Component& c) { c.OnTriggerEnter(*other); });
             break;
         case EventKind::TriggerStay:
-            Broadcast(receiver, [&](Component& c) { c.OnTriggerStay(*other); });
+            receiver.SendToComponents([&](Component& c) { c.OnTriggerStay(*other); });
             break;
         case EventKind::TriggerExit:
-            Broadcast(receiver, [&](Component& c) { c.OnTriggerExit(*other); });
+            receiver.SendToComponents([&](Component& c) { c.OnTriggerExit(*other); });
             break;
         }
     }

@@ -17,17 +17,6 @@ namespace {
 
 constexpr uint64_t kEffectsSeedSalt = 0x9e3779b97f4a7c15ull;
 
-/// Calls `call` on every enabled component of `o` that is not going away; stops when a call
-/// destroys the object outright.
-template <class Call> void Broadcast(GameObject& o, Call call) {
-    Ref<GameObject> alive(&o);
-    for (size_t i = 0; alive && i < o.Components().size(); ++i) {
-        Component& c = *o.Components()[i];
-        if (c.IsActiveAndEnabled() && !c.Destroying())
-            call(c);
-    }
-}
-
 template <class T> void Erase(std::vector<Ref<T>>& list, T& item) {
     std::erase_if(list, [&](const Ref<T>& r) { return !r || r.Get() == &item; });
 }
@@ -203,8 +192,8 @@ void RenderSystem::DeliverParticleHits() {
         for (const Ref<GameObject>& other : hit) {
             if (!other || !self)
                 continue;
-            Broadcast(*other, [&](Component& c) { c.OnParticleCollision(*self); });
-            Broadcast(*self, [&](Component& c) { c.OnParticleCollision(*other); });
+            other->SendToComponents([&](Component& c) { c.OnParticleCollision(*self); });
+            self->SendToComponents([&](Component& c) { c.OnParticleCollision(*other); });
         }
     }
 }
@@ -264,7 +253,7 @@ void RenderSystem::DeliverVisibility(const VisibilityTracker::Changes& changes) 
             byKey_.erase(it);
         if (!renderer)
             return;
-        Broadcast(renderer->GetGameObject(), [&](Component& c) {
+        renderer->GetGameObject().SendToComponents([&](Component& c) {
             if (visible)
                 c.OnBecameVisible();
             else

@@ -81,6 +81,18 @@ public:
     }
     GameObject* Parent() const;
 
+    /// Calls `call` on every enabled component of this object that is not going away; the
+    /// way engine callbacks (contacts, visibility, particle hits) reach an object. Safe when
+    /// a call adds or removes components or destroys the object.
+    template <class Call> void SendToComponents(Call call) {
+        Ref<GameObject> alive(this);
+        for (size_t i = 0; alive && i < components_.size(); ++i) {
+            Component& c = *components_[i];
+            if (c.IsActiveAndEnabled() && !c.Destroying())
+                call(c);
+        }
+    }
+
 private:
     friend class Scene;
     friend class Transform;
