@@ -185,3 +185,25 @@ TEST_F(SpineFixture, ArrowsAreAtMost500PixelsAndEndBelowThePress) {
 
 } // namespace
 } // namespace sm::test
+
+namespace sm::test {
+namespace {
+
+TEST_F(SpineFixture, AReturnWaitsOnlyForDelaysOfAThousandthOfASecondOrMore) {
+    const std::pair<float, bool> cases[] = {
+        {0.001f, true}, {0.0009f, false}, {0.0f, false}, {-1.0f, false}, {0.5f, true}};
+    for (auto& [delay, waits] : cases) {
+        SCOPED_TRACE(delay);
+        auto* weapon = PoolManager::Instance->NewObject(menu->_weaponIndex[0].Get(), Vec3(0),
+                                                        math::Identity());
+        ASSERT_NE(weapon, nullptr);
+        weapon->_delayRecycling = delay;
+        weapon->Recycle();
+        EXPECT_EQ(weapon->GetGameObject().ActiveSelf(), waits);
+        Frames(40);
+        EXPECT_FALSE(weapon->GetGameObject().ActiveSelf());
+    }
+}
+
+} // namespace
+} // namespace sm::test
