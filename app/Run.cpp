@@ -122,12 +122,14 @@ void HeadlessRun::FeedEvents(double until) {
         if (e.kind == ScriptEvent::Kind::Press)
             at = engine_.LocateElement(e.name);
         if (!at) {
-            std::string path = "/" + std::to_string(e.index);
-            throw LoadError(options_.scriptFile,
-                            e.kind == ScriptEvent::Kind::Press ? path + "/name" : path + "/world",
-                            e.kind == ScriptEvent::Kind::Press
-                                ? "a UI element named \"" + e.name + "\" in the running scene"
-                                : "a main camera to place the world point with");
+            bool press = e.kind == ScriptEvent::Kind::Press;
+            std::string path(1, '/'); // (GCC 12 warns falsely on "/" + std::string)
+            path += std::to_string(e.index);
+            path += press ? "/name" : "/world";
+            std::string expected = "a main camera to place the world point with";
+            if (press)
+                expected = "a UI element named \"" + e.name + "\" in the running scene";
+            throw LoadError(options_.scriptFile, path, expected);
         }
         switch (e.kind) {
         case ScriptEvent::Kind::Down:

@@ -1,5 +1,7 @@
 #include "app/WindowRun.h"
 
+#include <string>
+
 #include "app/Run.h"
 #include "engine/render/RenderService.h"
 
@@ -24,11 +26,19 @@ std::unique_ptr<Window> OpenWindow(const Options& o) {
     WindowOptions w;
     w.size = {o.width, o.height};
     w.fullscreen = o.fullscreen;
+    std::unique_ptr<Window> window;
     try {
-        return std::make_unique<Window>(w);
+        window = std::make_unique<Window>(w);
     } catch (const std::runtime_error& e) {
         throw DisplayUnavailable(e.what());
     }
+    // With no display SDL falls back to a driver that draws nowhere; a window there is no
+    // window at all, unless it was asked for by name (tests do).
+    std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER); // the hint, or SDL_VIDEODRIVER
+    if ((driver == "offscreen" || driver == "dummy") && !(asked && driver == asked))
+        throw DisplayUnavailable("no display, only SDL's " + driver + " driver");
+    return window;
 }
 
 std::unique_ptr<GlContext> OpenContext(Window& window) {
