@@ -5,9 +5,7 @@
 namespace sm {
 
 void PhysicsJoint::OnEnable() {
-    if (!TryCreate())
-        if (PhysicsSystem* s = PhysicsSystem::Of(GetScene()))
-            s->AddPending(*this);
+    PhysicsSystem::CreateOrWait(*this);
 }
 
 bool PhysicsJoint::TryCreate() {
@@ -69,9 +67,7 @@ void WheelCollider::Describe(Fields<WheelCollider>& f) {
 }
 
 void WheelCollider::OnEnable() {
-    if (!TryCreate())
-        if (PhysicsSystem* s = PhysicsSystem::Of(GetScene()))
-            s->AddPending(*this);
+    PhysicsSystem::CreateOrWait(*this);
 }
 
 bool WheelCollider::TryCreate() {

@@ -92,9 +92,12 @@ public:
     void Unregister(uint64_t key);
     Collider* FindCollider(uint64_t key) const;
     void AddBody(Rigidbody& rb);
-    /// Joints and wheels wait here until their bodies are in the world.
-    void AddPending(PhysicsJoint& j);
-    void AddPending(WheelCollider& w);
+    /// A joint or wheel: made now when its bodies are in the world, else at a later step.
+    template <class Part> static void CreateOrWait(Part& part) {
+        if (!part.TryCreate())
+            if (PhysicsSystem* s = Of(part.GetScene()))
+                s->AddPending(part);
+    }
 
     // ---- SceneSystem
     void OnSceneStarted() override;
@@ -106,6 +109,8 @@ private:
     void PushMovedTransforms();
     void PullBodyPoses();
     void CreatePending();
+    void AddPending(PhysicsJoint& j);
+    void AddPending(WheelCollider& w);
     RayHit ToHit(const RaycastHit& h) const;
     template <class Hit> void Deliver(const PhysicsEvent& e);
 
