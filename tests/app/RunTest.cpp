@@ -1,6 +1,7 @@
 #include "app/Run.h"
 #include "engine/data/LevelData.h"
 #include "engine/scene/GameObject.h"
+#include "tests/support/LoadErrors.h"
 
 #include <gtest/gtest.h>
 
@@ -89,28 +90,22 @@ TEST(Script, EventsAreSortedByTimeAndTapsBecomeDownThenUp) {
 }
 
 TEST(Script, BadScriptsAreRefusedBeforeTheRun) {
-    const std::pair<const char*, std::vector<std::string>> cases[] = {
-        {R"({"t": 1})", {"s.json", "a list of events"}},
-        {R"([{"t": 1, "do": "jump", "at": [1, 1]}])",
+    const test::BadCase cases[] = {
+        {"not a list", R"({"t": 1})", {"s.json", "a list of events"}},
+        {"unknown kind",
+         R"([{"t": 1, "do": "jump", "at": [1, 1]}])",
          {"/0/do", "down, move, up, tap or press", "jump"}},
-        {R"([{"do": "tap", "at": [1, 1]}])", {"/0/t", "time"}},
-        {R"([{"t": -1, "do": "tap", "at": [1, 1]}])", {"/0/t", "0 seconds or more"}},
-        {R"([{"t": 1, "do": "tap"}])", {"/0", "\"at\"", "\"world\""}},
-        {R"([{"t": 1, "do": "tap", "at": [1]}])", {"/0/at", "[x, y]"}},
-        {R"([{"t": 1, "do": "press"}])", {"/0", "name"}},
-        {R"([{"t": 1, "do": "tap", "at": [1, 1], "speed": 3}])", {"/0/speed"}},
-        {"[{]", {"s.json", "not valid JSON"}},
+        {"no time", R"([{"do": "tap", "at": [1, 1]}])", {"/0/t", "time"}},
+        {"negative time",
+         R"([{"t": -1, "do": "tap", "at": [1, 1]}])",
+         {"/0/t", "0 seconds or more"}},
+        {"no place", R"([{"t": 1, "do": "tap"}])", {"/0", "\"at\"", "\"world\""}},
+        {"short place", R"([{"t": 1, "do": "tap", "at": [1]}])", {"/0/at", "[x, y]"}},
+        {"press without a name", R"([{"t": 1, "do": "press"}])", {"/0", "name"}},
+        {"unknown key", R"([{"t": 1, "do": "tap", "at": [1, 1], "speed": 3}])", {"/0/speed"}},
+        {"not JSON", "[{]", {"s.json", "not valid JSON"}},
     };
-    for (auto& [text, words] : cases) {
-        SCOPED_TRACE(text);
-        try {
-            ParseScript(text, "s.json");
-            ADD_FAILURE() << "accepted";
-        } catch (const LoadError& e) {
-            for (auto& w : words)
-                EXPECT_NE(std::string(e.what()).find(w), std::string::npos) << e.what();
-        }
-    }
+    test::ExpectRefused(cases, [](const std::string& text) { ParseScript(text, "s.json"); });
 }
 
 TEST(Options, BadCommandLinesAreRefused) {

@@ -1,6 +1,7 @@
 #include "engine/audio/AudioModule.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/scene/GameObject.h"
+#include "tests/support/LoadErrors.h"
 
 #include <gtest/gtest.h>
 
@@ -86,25 +87,21 @@ TEST_F(AudioModuleFixture, PlayersOnObjectsPlayOverlapMuteAndGoWithTheirObject) 
 }
 
 TEST_F(AudioModuleFixture, BadClipsNameWhereInTheRecipe) {
-    const std::pair<const char*, std::vector<std::string>> cases[] = {
-        {R"({"kind": "clip", "generator": "recipe", "recipe": {"duration": 1, "layers": [{"noise": "pink"}]}})",
+    const test::BadCase cases[] = {
+        {"unknown noise",
+         R"({"kind": "clip", "generator": "recipe", "recipe": {"duration": 1, "layers": [{"noise": "pink"}]}})",
          {"t.json", "/resources/Boom/recipe", "/layers/0/noise"}},
-        {R"({"kind": "clip", "generator": "wav", "file": "../../etc/passwd"})",
+        {"file outside the data folder",
+         R"({"kind": "clip", "generator": "wav", "file": "../../etc/passwd"})",
          {"/resources/Boom/file", "inside the data folder"}},
-        {R"({"kind": "clip", "generator": "wav", "file": "sounds/none.wav"})",
+        {"missing file",
+         R"({"kind": "clip", "generator": "wav", "file": "sounds/none.wav"})",
          {"/resources/Boom/file", "none.wav"}},
-        {R"({"kind": "clip", "generator": "recipe"})", {"/resources/Boom", "\"recipe\""}},
+        {"no recipe",
+         R"({"kind": "clip", "generator": "recipe"})",
+         {"/resources/Boom", "\"recipe\""}},
     };
-    for (auto& [clip, words] : cases) {
-        SCOPED_TRACE(clip);
-        try {
-            Load(clip);
-            ADD_FAILURE() << "loaded";
-        } catch (const LoadError& e) {
-            for (auto& w : words)
-                EXPECT_NE(std::string(e.what()).find(w), std::string::npos) << e.what();
-        }
-    }
+    test::ExpectRefused(cases, [&](const std::string& clip) { Load(clip); });
 }
 
 } // namespace

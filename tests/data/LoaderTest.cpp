@@ -1,6 +1,8 @@
 #include "engine/data/LevelData.h"
 #include "engine/scene/GameObject.h"
 
+#include "tests/support/LoadErrors.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -148,14 +150,8 @@ TEST_F(LoaderFixture, SceneByNameBeginsWhenMadeCurrent) {
     EXPECT_TRUE(scene->Find("Thing")->ActiveInHierarchy());
 }
 
-struct BadCase {
-    const char* name;
-    const char* text;
-    std::vector<std::string> words; // every one must appear in the message
-};
-
 TEST_F(LoaderFixture, BadDocumentsStopWithOneClearMessage) {
-    const BadCase cases[] = {
+    const test::BadCase cases[] = {
         {"syntax", "{\n  \"objects\": [,]\n}", {"test.json", "not valid JSON", "line 2"}},
         {"top-level key", R"({"object": []})", {"test.json", "/object", "unknown key"}},
         {"unknown component",
@@ -226,19 +222,7 @@ TEST_F(LoaderFixture, BadDocumentsStopWithOneClearMessage) {
          R"({"settings": {"fixedStep": 0}})",
          {"/settings/fixedStep", "between 0.001 and 0.1"}},
     };
-    for (const BadCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        size_t before = HandleTable::LiveCount();
-        try {
-            Load(c.text);
-            ADD_FAILURE() << "loaded without complaint";
-        } catch (const LoadError& e) {
-            std::string msg = e.what();
-            for (const std::string& w : c.words)
-                EXPECT_NE(msg.find(w), std::string::npos) << "missing \"" << w << "\" in: " << msg;
-        }
-        EXPECT_EQ(HandleTable::LiveCount(), before) << "nothing half-built is left behind";
-    }
+    test::ExpectRefused(cases, [&](const std::string& text) { Load(text); });
 }
 
 TEST_F(LoaderFixture, BadSceneOnReloadLeavesTheRunningSceneStanding) {

@@ -2,6 +2,7 @@
 // with file and JSON path for what they do not.
 
 #include "SceneFixture.h"
+#include "tests/support/LoadErrors.h"
 
 namespace sm::test {
 namespace {
@@ -30,14 +31,8 @@ std::string Component(const std::string& component) {
     return SceneOf(R"({"name": "Thing", "components": [)" + component + "]}");
 }
 
-struct BadCase {
-    const char* name;
-    std::string text;
-    std::vector<std::string> words; // each must appear in the message
-};
-
 TEST_F(RenderData, BadDataStopsWithItsJsonPath) {
-    const BadCase cases[] = {
+    const test::BadCase cases[] = {
         {"box of no size",
          Resource("mesh", R"("generator": "box", "size": [1, 0, 1])"),
          {"test.json", "/resources/Thing/size", "every side above 0"}},
@@ -99,16 +94,7 @@ TEST_F(RenderData, BadDataStopsWithItsJsonPath) {
          R"({"settings": {"render": {"fog": 1}}})",
          {"/settings/render/fog", "ambientSky or ambientGround"}},
     };
-    for (const BadCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        try {
-            Load(c.text);
-            ADD_FAILURE() << "accepted";
-        } catch (const LoadError& e) {
-            for (const std::string& w : c.words)
-                EXPECT_NE(std::string(e.what()).find(w), std::string::npos) << e.what();
-        }
-    }
+    test::ExpectRefused(cases, [&](const std::string& text) { Load(text); });
 }
 
 TEST_F(RenderData, ComponentsCloneWithTheirSettings) {

@@ -1,4 +1,5 @@
 #include "UiFixture.h"
+#include "tests/support/LoadErrors.h"
 
 namespace sm::test {
 namespace {
@@ -34,15 +35,9 @@ std::string Clicks(const std::string& call) {
                        call + "]}]}");
 }
 
-struct BadCase {
-    const char* name;
-    std::string text;
-    std::vector<std::string> words; // each must appear in the message
-};
-
 TEST_F(BadDataTest, BadInterfaceDataStopsWithItsJsonPath) {
     const std::string clips = R"("clips": {"Open": {"length": 1}}, )";
-    const BadCase cases[] = {
+    const test::BadCase cases[] = {
         {"unknown state in a transition",
          Anim(clips + kStates + R"(, "transitions": [{"from": "Closed", "to": "Nope"}])"),
          {"ui.json", "/resources/Anim/transitions/0/to", "a state of this controller",
@@ -132,19 +127,7 @@ TEST_F(BadDataTest, BadInterfaceDataStopsWithItsJsonPath) {
              R"({"target": "Receiver", "method": "Select", "argument": 1, "object": "Receiver"})"),
          {"/_onClick/0/object", "not both"}},
     };
-    for (const BadCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        size_t before = HandleTable::LiveCount();
-        try {
-            Read(c.text);
-            ADD_FAILURE() << "loaded without complaint";
-        } catch (const LoadError& e) {
-            std::string msg = e.what();
-            for (const std::string& w : c.words)
-                EXPECT_NE(msg.find(w), std::string::npos) << "missing \"" << w << "\" in: " << msg;
-        }
-        EXPECT_EQ(HandleTable::LiveCount(), before) << "nothing half-built is left behind";
-    }
+    test::ExpectRefused(cases, [&](const std::string& text) { Read(text); });
     // The same documents with the faults mended load.
     EXPECT_NO_THROW(
         Read(Anim(clips + kStates + R"(, "transitions": [{"from": "Closed", "to": "Open"}])")));
