@@ -3,6 +3,7 @@
 
 #include "app/Run.h"
 #include "engine/render/RenderModule.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -25,20 +26,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kData = SMITHEREENS_APP_TEST_DATA_DIR;
-
-/// A fresh folder of its own under the system's temporary folder, gone afterwards.
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        path = fs::temp_directory_path() /
-               ("smithereens-" +
-                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~TempDir() { fs::remove_all(path); }
-    std::string operator/(const std::string& name) const { return (path / name).string(); }
-};
 
 int RunBinary(const std::string& args, std::string& output, const std::string& env = "") {
     std::string cmd = env + " " + std::string(SMITHEREENS_BINARY) + " " + args + " 2>&1";
@@ -71,7 +58,7 @@ bool Near(const Color& a, const Color& b) {
 }
 
 TEST(DrawingRun, ScreenshotsAreWhatThePlayerSeesAtTheirTimes) {
-    TempDir dir;
+    test::TempDir dir;
     std::string out;
     // The test scene: a red cube at (2, 1); a blue flash at (-2, -1) from 0.2 s on.
     ASSERT_EQ(RunBinary("--headless --frames 18 --size 320x180 --data " + kData +
@@ -98,7 +85,7 @@ TEST(DrawingRun, ScreenshotsAreWhatThePlayerSeesAtTheirTimes) {
 }
 
 TEST(DrawingRun, ScreenshotsThatCannotBeTakenAreRefusedBeforeTheRun) {
-    TempDir dir;
+    test::TempDir dir;
     const std::pair<std::string, std::string> cases[] = {
         {"--no-render --screenshot " + (dir / "a.png"), "leave out --no-render"},
         {"--screenshot-at 2:" + (dir / "a.png"), "after the end of the run"},
@@ -159,7 +146,7 @@ TEST(DrawingRun, ReportCarriesDrawingFiguresWithOrWithoutDrawing) {
 }
 
 TEST(DrawingRun, WorldEventsLandWhereTheMainCameraProjectsThem) {
-    TempDir dir;
+    test::TempDir dir;
     std::ofstream(dir / "script.json") << R"([{"t": 0, "do": "down", "world": [2, 1, 0]},
                                                {"t": 0.03, "do": "move", "world": [-4, 2.5, 30]}])";
     Options o = ShotRun(false);
@@ -177,7 +164,7 @@ TEST(DrawingRun, WorldEventsLandWhereTheMainCameraProjectsThem) {
 }
 
 TEST(PlayOrDemo, WithoutADisplayItSaysSoOnceAndRunsTheDemo) {
-    TempDir dir;
+    test::TempDir dir;
     std::string out;
     // SDL's dummy video driver opens no OpenGL windows: as on a machine with no display.
     ASSERT_EQ(RunBinary("--play-or-demo --frames 3 --data " + kData + " --scene Shot --report " +

@@ -2,6 +2,7 @@
 #include "engine/data/LevelData.h"
 #include "engine/scene/GameObject.h"
 #include "tests/support/LoadErrors.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -147,8 +148,8 @@ TEST(Binary, BadLevelDataExitsWithStatus2AndOneMessage) {
 }
 
 TEST(Binary, ReportGoesToTheNamedFile) {
-    auto file = std::filesystem::temp_directory_path() / "smithereens-report-test.json";
-    std::filesystem::remove(file);
+    test::TempDir dir;
+    std::filesystem::path file = dir / "report.json";
     std::string out;
     ASSERT_EQ(RunBinary("--headless --frames 10 --report " + file.string(), out), 0) << out;
     std::ifstream in(file);

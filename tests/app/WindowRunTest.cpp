@@ -3,6 +3,7 @@
 
 #include "app/WindowRun.h"
 #include "engine/render/RenderModule.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -99,7 +100,8 @@ TEST_F(OffscreenWindowRun, DrawsFeedsThePointerAndClosesCleanly) {
     o.height = 180;
     o.frames = 2;
     // Not the player's own choices: a folder with none in it.
-    o.prefsDir = (std::filesystem::temp_directory_path() / "smithereens-window-run-prefs").string();
+    test::TempDir prefs;
+    o.prefsDir = prefs.Path().string();
     WindowRun run(o);
     Engine& engine = run.GetEngine();
     EXPECT_EQ(engine.App().ScreenSize(), run.GetWindow().DrawableSize());

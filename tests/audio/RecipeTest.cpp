@@ -1,5 +1,6 @@
 #include "engine/audio/Recipe.h"
 #include "tests/audio/AudioTestUtil.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -349,8 +350,8 @@ INSTANTIATE_TEST_SUITE_P(Recipes, RecipeRefused, ::testing::ValuesIn(kBadRecipes
                          [](const auto& info) { return std::string(info.param.label); });
 
 TEST(RecipeFiles, ErrorsNameTheFileAndKeepThePath) {
-    const fs::path dir = fs::temp_directory_path() / "smithereens_recipe_test";
-    fs::create_directories(dir);
+    test::TempDir temp;
+    const fs::path& dir = temp.Path();
     auto write = [&](const char* name, const char* text) {
         std::ofstream(dir / name) << text;
         return dir / name;

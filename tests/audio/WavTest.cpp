@@ -1,5 +1,6 @@
 #include "engine/audio/Wav.h"
 #include "tests/audio/AudioTestUtil.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -184,8 +185,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Wav, LoadsFromAFileNamedAfterItsStem) {
     WavBuilder wav;
     wav.samples = TestSignal(1, 48000, 480);
-    const auto dir = std::filesystem::temp_directory_path() / "smithereens_wav_test";
-    std::filesystem::create_directories(dir);
+    test::TempDir temp;
+    const auto& dir = temp.Path();
     const auto file = dir / "boom.wav";
     {
         const auto bytes = wav.Build();

@@ -5,6 +5,7 @@
 #include "game/frame/CameraInstance.h"
 #include "game/frame/Game.h"
 #include "game/frame/ShakeManager.h"
+#include "tests/support/TempDir.h"
 
 #include <fstream>
 
@@ -92,15 +93,18 @@ constexpr const char* kCities = R"({
     {"name": "Ground2", "active": false},
     {"name": "Hidden", "components": [{"type": "DisableOnStart"}], "children": [{"name": "Kid"}]}]})";
 
-struct CityFixture : GameFixture {
-    CityFixture() : GameFixture({1280, 720}, Dir()) {
-        std::filesystem::create_directories(SceneDir());
-        std::ofstream(SceneDir() / "Cities.json") << kCities;
+// Each case writes its scene into a folder of its own: ctest runs cases side by side. A base of
+// its own so that the folder exists before the engine reads it.
+struct CitySceneDir {
+    test::TempDir dir;
+    CitySceneDir() {
+        std::filesystem::create_directories(dir.Path() / "scenes");
+        std::ofstream(dir / "scenes/Cities.json") << kCities;
     }
-    static std::filesystem::path Dir() {
-        return std::filesystem::temp_directory_path() / "smithereens-city-test";
-    }
-    static std::filesystem::path SceneDir() { return Dir() / "scenes"; }
+};
+
+struct CityFixture : CitySceneDir, GameFixture {
+    CityFixture() : GameFixture({1280, 720}, dir.Path()) {}
     std::string ActiveCity() {
         for (GameObject* root : S().Roots())
             if (root->Name().rfind("City", 0) == 0)

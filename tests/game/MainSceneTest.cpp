@@ -2,6 +2,7 @@
 
 #include "app/Run.h"
 #include "game/GameModule.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,8 @@ namespace sm::test {
 namespace {
 
 TEST(MainScene, SelectingTheTestWeaponByItsButtonAndTappingTwiceFiresTwoShots) {
-    auto script = std::filesystem::temp_directory_path() / "smithereens-two-shots.json";
+    test::TempDir dir;
+    std::filesystem::path script = dir / "two-shots.json";
     std::ofstream(script) << R"([{"t": 0.5, "do": "press", "name": "TestBall"},
                                  {"t": 1.0, "do": "tap", "at": [500, 400]},
                                  {"t": 2.0, "do": "tap", "at": [800, 420]}])";

@@ -1,7 +1,7 @@
 #include "engine/platform/AppControl.h"
 
 #include "engine/core/Log.h"
-#include "tests/platform/TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

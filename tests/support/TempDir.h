@@ -13,7 +13,7 @@ namespace sm::test {
 class TempDir {
 public:
     TempDir() {
-        std::string pattern = ::testing::TempDir() + "smithereens-platform-XXXXXX";
+        std::string pattern = ::testing::TempDir() + "smithereens-XXXXXX";
         if (::mkdtemp(pattern.data()) == nullptr) {
             ADD_FAILURE() << "mkdtemp failed for " << pattern;
         }
@@ -26,6 +26,8 @@ public:
         std::filesystem::remove_all(path_, ignored);
     }
     const std::filesystem::path& Path() const { return path_; }
+    /// A file's full name inside the folder.
+    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
 
 private:
     std::filesystem::path path_;
