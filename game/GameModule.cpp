@@ -1,5 +1,6 @@
 #include "game/GameModule.h"
 
+#include "game/city/CityGeneration.h"
 #include "game/frame/AudioController.h"
 #include "game/frame/CameraInstance.h"
 #include "game/frame/DisableOnStart.h"
@@ -50,6 +51,7 @@ void InstallGame(Engine& engine, LevelData& data) {
     data.Register<ProjectileDropPosition>();
     data.Register<Menu>();
     data.Register<TestBall>();
+    RegisterCityGeneration(data);
     engine.AddSystemInstaller(
         [](Scene& scene) { scene.AddSystem(std::make_unique<GameReport>(scene)); });
 }

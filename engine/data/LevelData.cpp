@@ -70,6 +70,8 @@ struct ComponentSpec {
     bool enabled = true;
     std::vector<FieldSpec> fields;
     Component* built = nullptr;
+    std::string file; ///< where it was last given (an instance's adjustment wins)
+    JsonPath path;
 };
 
 struct ObjectSpec {
@@ -123,6 +125,10 @@ public:
             LoadFields(*spec);
         for (auto& r : roots)
             LoadFields(*r);
+        for (auto& [name, spec] : templateSpecs_)
+            CheckLoaded(*spec);
+        for (auto& r : roots)
+            CheckLoaded(*r);
         // Resources no field names are made too: a fault in one is still a fault in the data.
         current_ = nullptr;
         for (auto& [name, def] : resourceDefs_)
@@ -291,7 +297,40 @@ private:
                         Fail("a \"kind\" (mesh, material, clip, ...)");
                 }
                 table[name] = Def{&def, file, p};
+                if (&table == &templateDefs_ && def.contains("generator"))
+                    GenerateTemplate(name, def, file, p);
             }
+        }
+    }
+
+    /// Runs a template's generator once; the object it writes stands in for the call from then
+    /// on, so every instance and clone shares what it made.
+    void GenerateTemplate(const std::string& name, const Json& call, const std::string& file,
+                          const JsonPath& p) {
+        file_ = file;
+        path_ = Child(p, "generator");
+        const Json& gen = call["generator"];
+        if (!gen.is_string())
+            Expected("a template generator's name", gen);
+        auto it = data_.templateGenerators_.find(gen.get<std::string>());
+        if (it == data_.templateGenerators_.end()) {
+            std::string list;
+            for (auto& [n, g] : data_.templateGenerators_)
+                list += (list.empty() ? "" : ", ") + n;
+            Fail("a template generator (one of " + list + "), not \"" + gen.get<std::string>() +
+                 "\"");
+        }
+        path_ = p;
+        LevelData::GeneratedTemplate made = it->second(call, *this);
+        docs_.push_back(std::move(made.object));
+        templateDefs_[name].json = &docs_.back();
+        for (auto& r : made.resources) {
+            if (resourceDefs_.count(r.name))
+                Fail("a template whose resources have names of their own, but \"" + r.name +
+                     "\" is defined twice (also in " + resourceDefs_[r.name].file + ")");
+            docs_.push_back(Json{{"kind", r.kind}});
+            resourceDefs_[r.name] = Def{&docs_.back(), file, p};
+            resourceCache_[r.name] = std::move(r.value);
         }
     }
 
@@ -434,9 +473,11 @@ private:
             if (c.type == type)
                 target = &c;
         if (!target) {
-            s.components.push_back(ComponentSpec{type, true, {}, nullptr});
+            s.components.push_back(ComponentSpec{type, true, {}, nullptr, file, p});
             target = &s.components.back();
         }
+        target->file = file;
+        target->path = p;
         for (auto& [key, value] : j.items()) {
             if (key == "type")
                 continue;
@@ -503,6 +544,19 @@ private:
             }
         for (auto& child : s.children)
             LoadFields(*child);
+    }
+
+    /// Lets each component refuse what it cannot work with, now that all its fields are set.
+    void CheckLoaded(ObjectSpec& s) {
+        for (ComponentSpec& c : s.components)
+            if (c.type->checkLoaded) {
+                file_ = c.file;
+                path_ = c.path;
+                current_ = nullptr;
+                c.type->checkLoaded(*c.built, *this);
+            }
+        for (auto& child : s.children)
+            CheckLoaded(*child);
     }
 
     GameObject* FindObject(const std::string& path) {
@@ -594,6 +648,10 @@ const ComponentType* LevelData::FindType(std::string_view name) const {
 
 void LevelData::RegisterGenerator(std::string kind, std::string name, Generator generator) {
     generators_[std::move(kind)][std::move(name)] = std::move(generator);
+}
+
+void LevelData::RegisterTemplateGenerator(std::string name, TemplateGenerator generator) {
+    templateGenerators_[std::move(name)] = std::move(generator);
 }
 
 void LevelData::RegisterSettings(std::string section, SettingsHandler handler) {

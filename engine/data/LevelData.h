@@ -15,6 +15,9 @@
 //    "instance": "@Template",             start from that template, then apply what follows
 //    "components": [{"type": "Camera", "enabled": true, "<field>": <value>, ...}],
 //    "children": [<object>, ...]}
+// A template may instead be a generator call, {"generator": "storey", ...}: the generator
+// writes the template's object in the form above, with the resources it made for it (meshes of
+// a fractured storey, say) under names of its own that the object's fields use.
 // References name objects by path: "Canvas/Strip/Bomb" from the scene's roots; inside a
 // template, relative to the template's root ("." is the root itself); "@Bomb/Body" names an
 // object of a template. The field's class decides whether the object or one of its
@@ -39,6 +42,17 @@ class LevelData {
 public:
     /// Makes a resource of one kind from a generator call's arguments (the whole JSON object).
     using Generator = std::function<std::shared_ptr<void>(const Json& args, LoadContext& ctx)>;
+    /// What a template generator makes: the template's object as level data would write it, and
+    /// resources (by name, each with its kind) that the object's fields name.
+    struct GeneratedTemplate {
+        struct Resource {
+            std::string name, kind;
+            std::shared_ptr<void> value;
+        };
+        Json object;
+        std::vector<Resource> resources;
+    };
+    using TemplateGenerator = std::function<GeneratedTemplate(const Json& args, LoadContext& ctx)>;
     /// Applies one section of a scene's "settings" to the new scene.
     using SettingsHandler = std::function<void(const Json& value, Scene& scene, LoadContext& ctx)>;
 
@@ -52,6 +66,7 @@ public:
 
     void RegisterGenerator(std::string kind, std::string name, Generator generator);
     void RegisterSettings(std::string section, SettingsHandler handler);
+    void RegisterTemplateGenerator(std::string name, TemplateGenerator generator);
 
     /// Reads <data>/scenes/<name>.json into a new scene of `engine` (not yet begun).
     std::unique_ptr<Scene> LoadScene(Engine& engine, const std::string& name) const;
@@ -72,6 +87,7 @@ private:
     std::map<std::string, const ComponentType*, std::less<>> types_;
     std::map<std::string, std::map<std::string, Generator, std::less<>>, std::less<>> generators_;
     std::map<std::string, SettingsHandler, std::less<>> settings_;
+    std::map<std::string, TemplateGenerator, std::less<>> templateGenerators_;
 };
 
 } // namespace sm

@@ -28,6 +28,10 @@ struct ComponentType {
     uint32_t hooks = 0;
     /// The base class that shares the type's fields (for "is a" tests in references).
     const std::type_info* typeInfo = nullptr;
+    /// Checks a component once level data has set all its fields (T::CheckLoaded(LoadContext&)
+    /// const, when the class has one); fails through the context, which stands at the
+    /// component, so that data the class cannot work with is refused at load.
+    void (*checkLoaded)(const Component&, LoadContext&) = nullptr;
 
     const FieldInfo* FindField(std::string_view n) const;
     const MethodInfo* FindMethod(std::string_view n) const;

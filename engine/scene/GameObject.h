@@ -133,6 +133,10 @@ template <class T> const ComponentType& ComponentType::Of() {
             t.fields = std::move(f.FieldList());
             t.methods = std::move(f.MethodList());
         }
+        if constexpr (requires(const T& c, LoadContext& ctx) { c.CheckLoaded(ctx); })
+            t.checkLoaded = [](const Component& c, LoadContext& ctx) {
+                static_cast<const T&>(c).CheckLoaded(ctx);
+            };
         // A class that does not declare a hook sees Component's, whose pointer type names
         // Component; any override (here or in a base) names another class.
         if constexpr (!std::is_same_v<decltype(&T::OnUpdate), void (Component::*)()>)

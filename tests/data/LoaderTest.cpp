@@ -59,6 +59,13 @@ public:
         f.Field("_shape", &Probe::_shape);
         f.Field("_shapes", &Probe::_shapes);
     }
+    /// A probe may not count below zero; the loader asks once every field is set.
+    void CheckLoaded(LoadContext& ctx) const {
+        if (_count < 0) {
+            LoadContext::Scope scope(ctx, "_count");
+            ctx.Fail("a count of 0 or more");
+        }
+    }
 };
 
 struct LoaderFixture : ::testing::Test {
@@ -73,6 +80,28 @@ struct LoaderFixture : ::testing::Test {
             LoadContext::Scope scope(ctx, "size");
             FieldCodec<float>::Load(args.value("size", Json(1)), s->size, ctx);
             return s;
+        });
+        // A row of probes, each with a shape of its own made by the generator.
+        data.RegisterTemplateGenerator("row", [](const Json& args, LoadContext& ctx) {
+            LevelData::GeneratedTemplate t;
+            int n = 0;
+            {
+                LoadContext::Scope scope(ctx, "count");
+                FieldCodec<int>::Load(args.value("count", Json(0)), n, ctx);
+                if (n < 1)
+                    ctx.Fail("at least one in a row");
+            }
+            t.object = {{"name", "Row"}, {"children", Json::array()}};
+            for (int i = 0; i < n; ++i) {
+                std::string shape = args["name"].get<std::string>() + "/" + std::to_string(i);
+                auto made = std::make_shared<TestShape>(TestShape{shape, float(i)});
+                t.resources.push_back({shape, "shape", made});
+                t.object["children"].push_back(
+                    {{"name", "P" + std::to_string(i)},
+                     {"position", {i, 0, 0}},
+                     {"components", {{{"type", "Probe"}, {"_shape", shape}, {"_self", "."}}}}});
+            }
+            return t;
         });
     }
     std::unique_ptr<Scene> Load(const std::string& text) {
@@ -140,6 +169,24 @@ TEST_F(LoaderFixture, ReadsEveryKindOfFieldTemplatesAndInstances) {
     EXPECT_EQ(dump["objects"][1]["components"][0]["_peer"], "Parked:Probe");
     EXPECT_EQ(dump["objects"][1]["components"][0]["_kind"], "Slow");
     EXPECT_EQ(dump["templates"]["Car"]["components"][0]["_target"], "@Car/Body/Wheel");
+}
+
+TEST_F(LoaderFixture, GeneratedTemplatesAreMadeOnceAndSharedByEveryInstance) {
+    auto scene = Load(R"({
+      "templates": {"Three": {"generator": "row", "name": "Three", "count": 3}},
+      "objects": [{"name": "A", "instance": "@Three"},
+                  {"name": "B", "instance": "@Three", "position": [0, 5, 0]}]
+    })");
+    GameObject* a2 = scene->Find("A/P2");
+    ASSERT_TRUE(a2);
+    auto* probe = a2->GetComponent<Probe>();
+    ASSERT_TRUE(probe->_shape);
+    EXPECT_EQ(probe->_shape->name, "Three/2");
+    EXPECT_FLOAT_EQ(probe->_shape->size, 2);
+    EXPECT_EQ(probe->_self.Get(), scene->Find("A")) << "\".\" is each instance's own root";
+    EXPECT_EQ(scene->Find("B/P2")->GetComponent<Probe>()->_shape, probe->_shape)
+        << "made once, shared";
+    EXPECT_EQ(scene->Template("Three")->GetTransform().ChildCount(), 3u);
 }
 
 TEST_F(LoaderFixture, SceneByNameBeginsWhenMadeCurrent) {
@@ -218,6 +265,26 @@ TEST_F(LoaderFixture, BadDocumentsStopWithOneClearMessage) {
         {"unknown setting",
          R"({"settings": {"gravity": 3}})",
          {"/settings/gravity", "known setting"}},
+        {"template generator of no known name",
+         R"({"templates": {"T": {"generator": "column"}}})",
+         {"/templates/T/generator", "one of row", "\"column\""}},
+        {"template generator's own refusal",
+         R"({"templates": {"T": {"generator": "row", "name": "T", "count": 0}}})",
+         {"/templates/T/count", "at least one"}},
+        {"generated resource named like another",
+         R"({"resources": {"T/0": {"kind": "shape", "generator": "box"}},
+             "templates": {"T": {"generator": "row", "name": "T", "count": 1}}})",
+         {"\"T/0\" is defined twice"}},
+        {"component check on an object",
+         R"({"objects": [{}, {"components": [{"type": "Probe", "_count": -2}]}]})",
+         {"/objects/1/components/0/_count", "a count of 0 or more"}},
+        {"component check on a template",
+         R"({"templates": {"T": {"components": [{"type": "Probe", "_count": -1}]}}})",
+         {"/templates/T/components/0/_count", "a count of 0 or more"}},
+        {"component check on an instance's adjustment",
+         R"({"templates": {"T": {"components": [{"type": "Probe"}]}},
+             "objects": [{"instance": "@T", "components": [{"type": "Probe", "_count": -1}]}]})",
+         {"/objects/0/components/0/_count", "a count of 0 or more"}},
         {"fixed step out of range",
          R"({"settings": {"fixedStep": 0}})",
          {"/settings/fixedStep", "between 0.001 and 0.1"}},

@@ -1,0 +1,44 @@
+#pragma once
+// One storey of a building: it stands intact until something breaks it, then its prepared
+// shattered version takes its place, loose pieces and all.
+
+#include "engine/physics/Rigidbody.h"
+#include "engine/scene/GameObject.h"
+
+#include <vector>
+
+namespace sm {
+
+class CarManager;
+struct Collision;
+class Recyclable;
+
+class BuildingBlock : public Component {
+public:
+    static constexpr const char* kTypeName = "BuildingBlock";
+
+    /// Pieces under it; active at creation (so its bodies can be collected), hidden at start.
+    Ref<GameObject> _shatteredBlock;
+    float _forceRequiredToShatter = 2;
+    Ref<Recyclable> _damagedPSPrefab;
+    Ref<Recyclable> _firePSPrefab;
+    Ref<Transform> _nextSection;
+    Ref<GameObject> _roofPrefab;
+    int _HP = 100;
+    bool _shattered = false;
+    std::vector<Ref<Rigidbody>> _childRigidbodies;
+    /// The street's car spawner; set when the building is generated.
+    Ref<CarManager> CarManager;
+
+    static void Describe(Fields<BuildingBlock>& f);
+    void CheckLoaded(LoadContext& ctx) const;
+
+    void OnCreate() override;
+    void OnCollisionEnter(const Collision& collision) override;
+
+    /// Damage of 1 or more wears the hit points down and shatters at 0; 0 or less shatters at
+    /// once. A shattered block ignores every later call.
+    void Shatter(int damage);
+};
+
+} // namespace sm
