@@ -174,6 +174,7 @@ Json HeadlessRun::Report() const {
     r["frameCpuMs"] = Percentiles(e.FrameCpuMs());
     r["fixedStepCpuMs"] = Percentiles(e.FixedStepCpuMs());
     r["peakRssMiB"] = PeakRssMiB();
+    r["sceneStartMs"] = e.SceneStartMs();
     r["drawn"] = e.Service<RenderService>()->Drawing();
     r["screenshots"] = screenshots_.Written();
     if (Scene* scene = e.CurrentScene()) {

@@ -1,6 +1,10 @@
 #include "game/GameModule.h"
 
+#include "game/city/BuildingBlock.h"
 #include "game/city/CityGeneration.h"
+#include "game/city/CombineShatterMesh.h"
+#include "game/city/DebrisManager.h"
+#include "game/city/PieceRigidbody.h"
 #include "game/frame/AudioController.h"
 #include "game/frame/CameraInstance.h"
 #include "game/frame/DisableOnStart.h"
@@ -10,6 +14,7 @@
 #include "game/frame/ShakeManager.h"
 #include "game/input/InputProcess.h"
 #include "game/input/ProjectileDropPosition.h"
+#include "game/traffic/CarManager.h"
 #include "game/ui/Menu.h"
 #include "game/weapons/TestBall.h"
 
@@ -30,9 +35,42 @@ public:
             for (auto& [name, n] : input->Fired())
                 fired[name] = fired.value(name, 0) + n;
         r["weaponsFired"] = std::move(fired);
+        ReportCity(r);
     }
 
 private:
+    // Pieces leave physics by merging or by being destroyed; those still in it are counted
+    // live, so the destroyed ones are what is left of the released.
+    void ReportCity(Json& r) const {
+        int total = 0, shattered = 0, released = 0;
+        for (BuildingBlock* b : scene_.FindObjectsOfType<BuildingBlock>(true)) {
+            ++total;
+            shattered += b->_shattered ? 1 : 0;
+            released += b->PiecesReleased();
+        }
+        int active = 0;
+        for (PieceRigidbody* p : scene_.FindObjectsOfType<PieceRigidbody>(true))
+            active += p->Released() && p->_rigidbody ? 1 : 0;
+        int merged = 0, meshes = 0;
+        size_t vertices = 0;
+        for (CombineShatterMesh* m : scene_.FindObjectsOfType<CombineShatterMesh>(true)) {
+            merged += m->Merged();
+            for (MeshFilter* f : m->GetGameObject().GetComponentsInChildren<MeshFilter>(true))
+                if (f->SharedMesh() && f->SharedMesh()->VertexCount() > 0) {
+                    ++meshes;
+                    vertices += f->SharedMesh()->VertexCount();
+                }
+        }
+        r["blocksTotal"] = total;
+        r["blocksShattered"] = shattered;
+        r["piecesReleased"] = released;
+        r["piecesActive"] = active;
+        r["piecesMerged"] = merged;
+        r["piecesDestroyed"] = std::max(0, released - merged - active);
+        r["combinedMeshes"] = meshes;
+        r["combinedVertices"] = vertices;
+    }
+
     Scene& scene_;
 };
 } // namespace
@@ -51,6 +89,11 @@ void InstallGame(Engine& engine, LevelData& data) {
     data.Register<ProjectileDropPosition>();
     data.Register<Menu>();
     data.Register<TestBall>();
+    data.Register<BuildingBlock>();
+    data.Register<DebrisManager>();
+    data.Register<PieceRigidbody>();
+    data.Register<CombineShatterMesh>();
+    data.Register<CarManager>();
     RegisterCityGeneration(data);
     engine.AddSystemInstaller(
         [](Scene& scene) { scene.AddSystem(std::make_unique<GameReport>(scene)); });

@@ -30,6 +30,11 @@ std::unique_ptr<Scene> Engine::NewScene(const std::string& name) {
 }
 
 void Engine::SetScene(std::unique_ptr<Scene> scene) {
+    if (!loadTimed_)
+        loadStart_ = CpuClock::now();
+    loadTimed_ = false;
+    awaitingFirstFrame_ = scene != nullptr;
+    sceneStartMs_ = 0;
     if (scene_) {
         scene_->Unload();
         scene_.reset();
@@ -51,8 +56,11 @@ void Engine::LoadScene(const std::string& name) {
 void Engine::DoLoad(const std::string& name) {
     if (!source_)
         throw std::logic_error("no scene source to load \"" + name + "\" from");
+    auto t0 = CpuClock::now();
     // Built in full before the running scene goes, so bad data leaves it standing.
     std::unique_ptr<Scene> next = source_(*this, name);
+    loadStart_ = t0;
+    loadTimed_ = true;
     SetScene(std::move(next));
 }
 
@@ -96,6 +104,10 @@ void Engine::Frame(float dt) {
     }
     inFrame_ = false;
     frameCpuMs_.push_back(MsSince(t0));
+    if (awaitingFirstFrame_ && scene_) {
+        sceneStartMs_ = MsSince(loadStart_);
+        awaitingFirstFrame_ = false;
+    }
     if (!pendingLoad_.empty()) {
         std::string name = std::move(pendingLoad_);
         pendingLoad_.clear();

@@ -29,6 +29,7 @@
 #include "engine/platform/Pointer.h"
 #include "engine/scene/Scene.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -112,6 +113,10 @@ public:
     /// CPU milliseconds of every frame and every fixed step so far (for the run report).
     const std::vector<float>& FrameCpuMs() const { return frameCpuMs_; }
     const std::vector<float>& FixedStepCpuMs() const { return fixedStepCpuMs_; }
+    /// Milliseconds from the start of the current scene's load (its reading and building
+    /// included) to the end of its first frame, where generated content has been made; 0
+    /// until that frame has run.
+    float SceneStartMs() const { return sceneStartMs_; }
 
 private:
     void FixedStep(Scene& scene);
@@ -133,6 +138,10 @@ private:
     std::string pendingLoad_;
     bool inFrame_ = false;
     std::vector<float> frameCpuMs_;
+    std::chrono::steady_clock::time_point loadStart_;
+    bool loadTimed_ = false; // the load under way started in DoLoad, not in SetScene
+    bool awaitingFirstFrame_ = false;
+    float sceneStartMs_ = 0;
     std::vector<float> fixedStepCpuMs_;
 };
 

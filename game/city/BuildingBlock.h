@@ -4,12 +4,12 @@
 
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/GameObject.h"
+#include "game/traffic/CarManager.h"
 
 #include <vector>
 
 namespace sm {
 
-class CarManager;
 struct Collision;
 class Recyclable;
 
@@ -28,7 +28,7 @@ public:
     bool _shattered = false;
     std::vector<Ref<Rigidbody>> _childRigidbodies;
     /// The street's car spawner; set when the building is generated.
-    Ref<CarManager> CarManager;
+    Ref<sm::CarManager> CarManager;
 
     static void Describe(Fields<BuildingBlock>& f);
     void CheckLoaded(LoadContext& ctx) const;
@@ -39,6 +39,12 @@ public:
     /// Damage of 1 or more wears the hit points down and shatters at 0; 0 or less shatters at
     /// once. A shattered block ignores every later call.
     void Shatter(int damage);
+
+    /// Pieces it let go of when it shattered.
+    int PiecesReleased() const { return piecesReleased_; }
+
+private:
+    int piecesReleased_ = 0;
 };
 
 } // namespace sm

@@ -1,1 +1,108 @@
+#include "game/city/CombineShatterMesh.h"
 
+#include "engine/core/Log.h"
+#include "game/city/PieceRigidbody.h"
+
+namespace sm {
+
+void CombineShatterMesh::Describe(Fields<CombineShatterMesh>& f) {
+    f.Field("_shatteredBuildingMF", &CombineShatterMesh::_shatteredBuildingMF);
+    f.Field("_repeatCheckDelay", &CombineShatterMesh::_repeatCheckDelay);
+    f.Field("_batchProcessMerge", &CombineShatterMesh::_batchProcessMerge);
+    f.Method("CombineShatteredMesh", &CombineShatterMesh::CombineShatteredMesh);
+}
+
+void CombineShatterMesh::CheckLoaded(LoadContext& ctx) const {
+    const MeshFilter* filter = _shatteredBuildingMF.Get();
+    if (!filter || !filter->GetGameObject().GetComponent<MeshRenderer>()) {
+        LoadContext::Scope at(ctx, "_shatteredBuildingMF");
+        ctx.Fail("the first combined mesh (a MeshFilter beside a MeshRenderer)");
+    }
+    if (_batchProcessMerge < 1) {
+        LoadContext::Scope at(ctx, "_batchProcessMerge");
+        ctx.Fail("a batch of at least one piece");
+    }
+    if (!(_repeatCheckDelay > 0)) {
+        LoadContext::Scope at(ctx, "_repeatCheckDelay");
+        ctx.Fail("a merge interval above 0 seconds");
+    }
+}
+
+void CombineShatterMesh::OnCreate() {
+    _processMeshFilters.assign(size_t(_batchProcessMerge), {});
+    InvokeRepeating("CombineShatteredMesh", _repeatCheckDelay, _repeatCheckDelay);
+}
+
+int CombineShatterMesh::GetBatchMeshMergeProcess() {
+    int filled = 0;
+    for (size_t i = _pieceRigidbodies.size(); i-- > 0;) {
+        PieceRigidbody* piece = _pieceRigidbodies[i].Get();
+        if (!piece || piece->Destroying()) {
+            _pieceRigidbodies.erase(_pieceRigidbodies.begin() + long(i));
+            continue;
+        }
+        if (!piece->IsRestingAfterMoved())
+            continue;
+        _processMeshFilters[size_t(filled++)] = piece->GetGameObject().GetComponent<MeshFilter>();
+        _pieceRigidbodies.erase(_pieceRigidbodies.begin() + long(i));
+        piece->RemoveFromPhysics();
+        if (filled == _batchProcessMerge)
+            break;
+    }
+    return filled;
+}
+
+void CombineShatterMesh::CombineShatteredMesh() {
+    int n = GetBatchMeshMergeProcess();
+    if (n == 0)
+        return;
+    size_t vertices = _shatteredBuildingMF->GetMesh()->VertexCount();
+    std::vector<CombineEntry> combine(size_t(n) + 1);
+    int start = 0;
+    int i = 0;
+    for (; i < n; ++i) {
+        MeshFilter* slot = _processMeshFilters[size_t(i)].Get();
+        if (!slot)
+            break;
+        vertices += slot->GetMesh()->VertexCount();
+        if (vertices >= kVertexLimit) {
+            combine.resize(size_t(i - start) + 1);
+            FinishAddingMesh(i - start, combine);
+            SealCombinedMesh();
+            combine.assign(size_t(n - i) + 1, {});
+            start = i;
+            vertices = 0;
+        }
+        combine[size_t(i - start)] = {slot->GetMesh(),
+                                      _shatteredBuildingMF->GetTransform().WorldToLocal() *
+                                          slot->GetTransform().LocalToWorld()};
+        slot->GetGameObject().SetActive(false);
+        ++merged_;
+    }
+    FinishAddingMesh(i - start, combine);
+}
+
+void CombineShatterMesh::FinishAddingMesh(int originalMeshIndex,
+                                          std::vector<CombineEntry>& combine) {
+    MeshFilter& filter = *_shatteredBuildingMF;
+    std::shared_ptr<Mesh> old = filter.GetMesh();
+    combine[size_t(originalMeshIndex)] = {old, filter.GetTransform().LocalToWorld()};
+    if (combine.size() != size_t(originalMeshIndex) + 1)
+        log::Warning("originalMeshIndex != combine.Length -1");
+    filter.SetMesh(CombineMeshes(combine, "mesh"));
+    old->Clear();
+}
+
+// A full combined mesh stays where it is; the next pieces go into a fresh object beside it,
+// drawn with the same material.
+void CombineShatterMesh::SealCombinedMesh() {
+    MeshRenderer* current = _shatteredBuildingMF->GetGameObject().GetComponent<MeshRenderer>();
+    GameObject& next = GetScene().CreateObject("mesh");
+    auto* renderer = next.AddComponent<MeshRenderer>();
+    if (current)
+        renderer->SetSharedMaterials({current->SharedMaterial()});
+    next.GetTransform().SetParent(&GetTransform(), true);
+    _shatteredBuildingMF = next.AddComponent<MeshFilter>();
+}
+
+} // namespace sm
