@@ -1,1 +1,45 @@
-// Filled in by the city-generation work.
+#include "game/city/OrthoCitySpawner.h"
+
+#include "engine/physics/PhysicsSystem.h"
+#include "engine/scene/Engine.h"
+#include "game/city/BuildingToSpawn.h"
+
+namespace sm {
+
+void OrthoCitySpawner::Describe(Fields<OrthoCitySpawner>& f) {
+    f.Field("_buildingsToSpawn", &OrthoCitySpawner::_buildingsToSpawn);
+    f.Field("_numberToSpawn", &OrthoCitySpawner::_numberToSpawn);
+    f.Field("_spawnRange", &OrthoCitySpawner::_spawnRange);
+}
+
+void OrthoCitySpawner::CheckLoaded(LoadContext& ctx) const {
+    RequireEntries(ctx, "_buildingsToSpawn", _buildingsToSpawn, "building template");
+}
+
+void OrthoCitySpawner::SpawnBuildings() {
+    PhysicsSystem* physics = PhysicsSystem::Of(GetScene());
+    if (!physics || _buildingsToSpawn.empty())
+        return;
+    Random& random = GetRandom();
+    while (_numberToSpawn > 0) {
+        int i = random.Range(0, static_cast<int>(_buildingsToSpawn.size()));
+        float x = random.Range(-_spawnRange.x, _spawnRange.x);
+        float y = GetTransform().Position().y;
+        float z = random.Range(-_spawnRange.z, _spawnRange.z);
+        _colliders.fill(nullptr);
+        Vec3 at(x, y, z);
+        if (physics->OverlapBox(at, Vec3(kClearance), math::Identity(), _colliders,
+                                LayerMask::Of(kBlockLayer)) == 0) {
+            _limitChecker = 0;
+            --_numberToSpawn;
+            if (GameObject* building = _buildingsToSpawn[i].Get())
+                GetScene().Instantiate(*building, at, math::Identity());
+        } else if (++_limitChecker >= kAttemptLimit) {
+            break;
+        }
+    }
+    // Nothing in the buffer outlives the loop.
+    _colliders.fill(nullptr);
+}
+
+} // namespace sm
