@@ -52,7 +52,7 @@ Options TinyRun(uint64_t seed) {
 Json RunOnce(const Options& o) {
     HeadlessRun run(o, [](Engine& e) { e.Service<LevelData>()->Register<Wanderer>(); });
     Json r = run.Run();
-    for (const char* timing : {"frameCpuMs", "fixedStepCpuMs", "peakRssMiB"}) {
+    for (const char* timing : {"frameCpuMs", "fixedStepCpuMs", "peakRssMiB", "sceneStartMs"}) {
         EXPECT_TRUE(r.contains(timing)) << timing;
         r.erase(timing);
     }
