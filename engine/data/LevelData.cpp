@@ -321,16 +321,20 @@ private:
                  "\"");
         }
         path_ = p;
-        LevelData::GeneratedTemplate made = it->second(call, *this);
-        docs_.push_back(std::move(made.object));
+        std::string key = name + "\n" + call.dump();
+        auto cached = data_.generatedTemplates_.find(key);
+        if (cached == data_.generatedTemplates_.end())
+            cached = data_.generatedTemplates_.emplace(key, it->second(call, *this)).first;
+        const LevelData::GeneratedTemplate& made = cached->second;
+        docs_.push_back(made.object);
         templateDefs_[name].json = &docs_.back();
-        for (auto& r : made.resources) {
+        for (const auto& r : made.resources) {
             if (resourceDefs_.count(r.name))
                 Fail("a template whose resources have names of their own, but \"" + r.name +
                      "\" is defined twice (also in " + resourceDefs_[r.name].file + ")");
             docs_.push_back(Json{{"kind", r.kind}});
             resourceDefs_[r.name] = Def{&docs_.back(), file, p};
-            resourceCache_[r.name] = std::move(r.value);
+            resourceCache_[r.name] = r.value;
         }
     }
 

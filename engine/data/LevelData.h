@@ -17,7 +17,8 @@
 //    "children": [<object>, ...]}
 // A template may instead be a generator call, {"generator": "storey", ...}: the generator
 // writes the template's object in the form above, with the resources it made for it (meshes of
-// a fractured storey, say) under names of its own that the object's fields use.
+// a fractured storey, say) under names of its own that the object's fields use. The same call
+// for the same template name is made once per run and reused by later loads.
 // References name objects by path: "Canvas/Strip/Bomb" from the scene's roots; inside a
 // template, relative to the template's root ("." is the root itself); "@Bomb/Body" names an
 // object of a template. The field's class decides whether the object or one of its
@@ -88,6 +89,9 @@ private:
     std::map<std::string, std::map<std::string, Generator, std::less<>>, std::less<>> generators_;
     std::map<std::string, SettingsHandler, std::less<>> settings_;
     std::map<std::string, TemplateGenerator, std::less<>> templateGenerators_;
+    // What template generators made, by template name and call: a restart reloads the scene,
+    // and a fractured city is worth keeping rather than cutting again.
+    mutable std::map<std::string, GeneratedTemplate> generatedTemplates_;
 };
 
 } // namespace sm

@@ -82,7 +82,8 @@ struct LoaderFixture : ::testing::Test {
             return s;
         });
         // A row of probes, each with a shape of its own made by the generator.
-        data.RegisterTemplateGenerator("row", [](const Json& args, LoadContext& ctx) {
+        data.RegisterTemplateGenerator("row", [this](const Json& args, LoadContext& ctx) {
+            ++rowsMade;
             LevelData::GeneratedTemplate t;
             int n = 0;
             {
@@ -107,6 +108,7 @@ struct LoaderFixture : ::testing::Test {
     std::unique_ptr<Scene> Load(const std::string& text) {
         return data.LoadSceneText(engine, "Test", text, "test.json");
     }
+    int rowsMade = 0;
 };
 
 constexpr const char* kGoodScene = R"({
@@ -187,6 +189,18 @@ TEST_F(LoaderFixture, GeneratedTemplatesAreMadeOnceAndSharedByEveryInstance) {
     EXPECT_EQ(scene->Find("B/P2")->GetComponent<Probe>()->_shape, probe->_shape)
         << "made once, shared";
     EXPECT_EQ(scene->Template("Three")->GetTransform().ChildCount(), 3u);
+
+    // A reload (a restart) reuses what was made; another template with the same call does not.
+    auto again = Load(R"({"templates": {"Three": {"generator": "row", "name": "Three", "count": 3},
+                                        "Other": {"generator": "row", "name": "Other", "count": 3}}})");
+    EXPECT_EQ(rowsMade, 2);
+    EXPECT_EQ(again->Template("Three")
+                  ->GetTransform()
+                  .Find("P2")
+                  ->GetGameObject()
+                  .GetComponent<Probe>()
+                  ->_shape,
+              probe->_shape);
 }
 
 TEST_F(LoaderFixture, SceneByNameBeginsWhenMadeCurrent) {
