@@ -1,0 +1,192 @@
+#include "content/CityTemplates.h"
+
+#include "content/Billboards.h"
+#include "content/Fracture.h"
+#include "content/Storeys.h"
+#include "engine/data/LevelData.h"
+#include "engine/render/ResourceArgs.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace sm {
+
+namespace {
+
+constexpr int kPieceLayer = 9;
+constexpr int kBlockLayer = 10;
+
+using Generated = LevelData::GeneratedTemplate;
+
+Json Vec(const Vec3& v) {
+    return Json::array({v.x, v.y, v.z});
+}
+
+/// A resource argument: a name the loader resolves when it reads the generated fields.
+std::string Name(GeneratorArgs& a, const char* key, bool required) {
+    if (!a.Has(key)) {
+        if (required)
+            a.Ctx().Fail("a \"" + std::string(key) + "\"");
+        return "";
+    }
+    if (!a.At(key).is_string()) {
+        LoadContext::Scope at(a.Ctx(), key);
+        a.Ctx().Expected("a name", a.At(key));
+    }
+    return a.At(key).get<std::string>();
+}
+
+StoreySpec ReadSpec(GeneratorArgs& a) {
+    StoreySpec spec;
+    {
+        LoadContext::Scope at(a.Ctx(), "style");
+        std::string style = a.Get<std::string>("style", "glassOffice");
+        auto parsed = ParseStoreyStyle(style);
+        if (!parsed)
+            a.Ctx().Fail("a storey style (one of " + StoreyStyleList() + "), not \"" + style +
+                         "\"");
+        spec.style = *parsed;
+    }
+    spec.size = a.Get("size", spec.size);
+    spec.tint = a.Get("tint", spec.tint);
+    spec.seed = uint32_t(a.Get("seed", 1));
+    try {
+        CheckStoreySpec(spec);
+    } catch (const std::invalid_argument& e) {
+        LoadContext::Scope at(a.Ctx(), "size");
+        a.Ctx().Fail(e.what());
+    }
+    return spec;
+}
+
+/// Adds a mesh under a name of the template's own and returns that name.
+std::string Add(Generated& out, const std::string& name, std::shared_ptr<Mesh> mesh) {
+    mesh->SetName(name);
+    out.resources.push_back({name, "mesh", std::move(mesh)});
+    return name;
+}
+
+Json BoxCollider(const Vec3& center, const Vec3& size) {
+    return {{"type", "BoxCollider"}, {"center", Vec(center)}, {"size", Vec(size)}};
+}
+
+/// The shattered version: one loose piece per fragment, `offset` from the template's origin.
+Json Pieces(Generated& out, const std::string& name, const std::vector<Fragment>& fragments,
+            const Vec3& offset, const std::string& material, float density) {
+    Json pieces = Json::array();
+    for (size_t i = 0; i < fragments.size(); ++i) {
+        const Fragment& f = fragments[i];
+        std::string piece = "Piece" + std::to_string(i);
+        std::string mesh = Add(out, name + "/" + piece, f.mesh);
+        pieces.push_back({{"name", piece},
+                          {"layer", kPieceLayer},
+                          {"position", Vec(f.position + offset)},
+                          {"rotation", Vec(math::ToEuler(f.rotation))},
+                          {"components",
+                           {{{"type", "Rigidbody"}, {"mass", std::max(0.05f, f.volume * density)}},
+                            BoxCollider(f.boxCenter, f.boxSize),
+                            {{"type", "MeshFilter"}, {"mesh", mesh}},
+                            {{"type", "MeshRenderer"}, {"materials", {material, material}}},
+                            {{"type", "PieceRigidbody"}}}}});
+    }
+    return {{"name", "Shattered"},
+            {"components", {{{"type", "DisableOnStart"}}}},
+            {"children", pieces}};
+}
+
+/// A breakable part of a building: the intact mesh on the block layer and its pieces beside it.
+Generated Breakable(GeneratorArgs& a, bool storey) {
+    std::vector<const char*> keys;
+    Generated out;
+    std::string name = a.Name();
+    StoreySpec spec = ReadSpec(a);
+    std::string material = Name(a, "material", true);
+    std::string dust = Name(a, "dust", true);
+    std::string fire = Name(a, "fire", false);
+    std::string roof = storey ? Name(a, "roof", false) : "";
+    int pieces = a.Count("pieces", storey ? 30 : kMinPieces, kMinPieces, kMaxPieces);
+    float force = a.Positive("force", 2);
+    float density = a.Positive("density", 0.3f);
+
+    StoreyPart part = storey ? MakeStoreyBody(spec) : MakeRoof(spec);
+    float top = storey ? MakeStorey(spec).height : part.colliderCenter.y + part.colliderSize.y / 2;
+    // The pieces fill the collider's box, which the fracture takes from the bottom centre.
+    StoreySpec cut = spec;
+    cut.size = glm::max(part.colliderSize, Vec3(kStoreyMinSide));
+    Vec3 offset = part.colliderCenter - Vec3(0, part.colliderSize.y / 2, 0);
+    std::vector<Fragment> fragments;
+    try {
+        fragments = FractureStorey(cut, pieces, spec.seed * 7919u + 17u);
+    } catch (const std::invalid_argument& e) {
+        a.Ctx().Fail(std::string("a storey that can be broken into pieces: ") + e.what());
+    }
+
+    Json block = {{"type", "BuildingBlock"},
+                  {"_shatteredBlock", "Shattered"},
+                  {"_forceRequiredToShatter", force},
+                  {"_damagedPSPrefab", dust},
+                  {"_nextSection", "Block/Top"}};
+    if (!fire.empty())
+        block["_firePSPrefab"] = fire;
+    if (!roof.empty())
+        block["_roofPrefab"] = roof;
+    std::string intact = Add(out, name + "/Intact", part.mesh);
+    out.object = {{"name", name},
+                  {"children",
+                   {{{"name", "Block"},
+                     {"layer", kBlockLayer},
+                     {"components",
+                      {{{"type", "MeshFilter"}, {"mesh", intact}},
+                       {{"type", "MeshRenderer"}, {"materials", {material}}},
+                       BoxCollider(part.colliderCenter, part.colliderSize),
+                       block}},
+                     {"children", {{{"name", "Top"}, {"position", Vec(Vec3(0, top, 0))}}}}},
+                    Pieces(out, name, fragments, offset, material, density)}}};
+    return out;
+}
+
+} // namespace
+
+void RegisterCityTemplates(LevelData& data) {
+    auto breakable = [](bool storey) {
+        return [storey](const Json& args, LoadContext& ctx) {
+            std::initializer_list<const char*> storeyKeys = {"style",  "size",     "tint",   "seed",
+                                                             "pieces", "material", "dust",   "fire",
+                                                             "roof",   "force",    "density"};
+            std::initializer_list<const char*> roofKeys = {"style",  "size",     "tint", "seed",
+                                                           "pieces", "material", "dust", "fire",
+                                                           "force",  "density"};
+            GeneratorArgs a(args, ctx, storey ? storeyKeys : roofKeys);
+            return Breakable(a, storey);
+        };
+    };
+    data.RegisterTemplateGenerator("storey", breakable(true));
+    data.RegisterTemplateGenerator("roof", breakable(false));
+
+    data.RegisterTemplateGenerator("billboard", [](const Json& args, LoadContext& ctx) {
+        GeneratorArgs a(args, ctx, {"frames", "seed", "size", "speed", "material"});
+        Generated out;
+        std::string name = a.Name();
+        int frames = a.Count("frames", 4, 3, 6);
+        uint32_t seed = uint32_t(a.Get("seed", 1));
+        Vec2 size = a.Get("size", Vec2(3, 1.5f));
+        if (!(size.x > 0 && size.y > 0)) {
+            LoadContext::Scope at(ctx, "size");
+            ctx.Expected("a size with both sides above 0", a.At("size"));
+        }
+        float speed = a.Positive("speed", 0.5f);
+        std::string material = Name(a, "material", true);
+        Json meshes = Json::array();
+        auto made = BillboardFrames(frames, seed, size);
+        for (size_t i = 0; i < made.size(); ++i)
+            meshes.push_back(Add(out, name + "/Frame" + std::to_string(i), made[i]));
+        out.object = {{"name", name},
+                      {"components",
+                       {{{"type", "MeshFilter"}, {"mesh", meshes[0]}},
+                        {{"type", "MeshRenderer"}, {"materials", {material}}},
+                        {{"type", "Billboard"}, {"_frames", meshes}, {"_speed", speed}}}}};
+        return out;
+    });
+}
+
+} // namespace sm
