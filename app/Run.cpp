@@ -1,5 +1,8 @@
 #include "app/Run.h"
 
+#include "content/CityTemplates.h"
+#include "content/ContentModule.h"
+
 #include "engine/audio/AudioModule.h"
 #include "engine/core/Log.h"
 #include "engine/data/LevelData.h"
@@ -53,6 +56,8 @@ void InstallModules(Engine& engine, const std::filesystem::path& dataDir, bool h
     InstallPhysics(engine, data);
     InstallRender(engine, data);
     InstallUi(engine, data);
+    RegisterContent(data);
+    RegisterCityTemplates(data);
     InstallGame(engine, data);
     // After the installers of both systems, so that each new scene has them.
     engine.AddSystemInstaller(ConnectDrawingToPhysics);

@@ -7,6 +7,7 @@
 #include "engine/render/ResourceArgs.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace sm {
@@ -70,6 +71,15 @@ Json BoxCollider(const Vec3& center, const Vec3& size) {
     return {{"type", "BoxCollider"}, {"center", Vec(center)}, {"size", Vec(size)}};
 }
 
+/// The box that holds a cell is about twice the cell; neighbours' boxes would overlap and
+/// throw the pieces apart the moment the storey breaks. Shrunk to the cell's own volume they
+/// barely touch, which costs little of the fit.
+Vec3 FittedBox(const Fragment& f) {
+    float box = f.boxSize.x * f.boxSize.y * f.boxSize.z;
+    float shrink = box > 0 ? std::cbrt(f.volume / box) : 1.0f;
+    return f.boxSize * std::clamp(shrink, 0.6f, 1.0f);
+}
+
 /// The shattered version: one loose piece per fragment, `offset` from the template's origin.
 Json Pieces(Generated& out, const std::string& name, const std::vector<Fragment>& fragments,
             const Vec3& offset, const std::string& material, float density) {
@@ -84,7 +94,7 @@ Json Pieces(Generated& out, const std::string& name, const std::vector<Fragment>
                           {"rotation", Vec(math::ToEuler(f.rotation))},
                           {"components",
                            {{{"type", "Rigidbody"}, {"mass", std::max(0.05f, f.volume * density)}},
-                            BoxCollider(f.boxCenter, f.boxSize),
+                            BoxCollider(f.boxCenter, FittedBox(f)),
                             {{"type", "MeshFilter"}, {"mesh", mesh}},
                             {{"type", "MeshRenderer"}, {"materials", {material, material}}},
                             {{"type", "PieceRigidbody"}}}}});

@@ -9,6 +9,7 @@
 #include "game/frame/CameraInstance.h"
 #include "game/frame/DisableOnStart.h"
 #include "game/frame/Game.h"
+#include "game/frame/LayoutCamera.h"
 #include "game/frame/GfxEffect.h"
 #include "game/frame/PoolManager.h"
 #include "game/frame/ShakeManager.h"
@@ -84,6 +85,7 @@ void InstallGame(Engine& engine, LevelData& data) {
     data.Register<CityController>();
     data.Register<CameraInstance>();
     data.Register<ChangeResolution>();
+    data.Register<LayoutCamera>();
     data.Register<DisableOnStart>();
     data.Register<InputProcess>();
     data.Register<ProjectileDropPosition>();

@@ -1,0 +1,19 @@
+#include "game/frame/LayoutCamera.h"
+
+#include "game/frame/CameraInstance.h"
+#include "game/frame/ShakeManager.h"
+
+namespace sm {
+
+void LayoutCamera::OnEnable() {
+    Camera* camera = CameraInstance::Instance();
+    if (!camera)
+        return;
+    camera->orthographic = orthographic;
+    camera->fieldOfView = fieldOfView;
+    camera->GetTransform().SetPose(position, rotation);
+    // The shake returns the camera to where this layout put it.
+    ShakeManager::_startPos = position;
+}
+
+} // namespace sm

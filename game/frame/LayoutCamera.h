@@ -1,0 +1,30 @@
+#pragma once
+// Each city layout is seen from its own place: side-on layouts through the orthographic
+// camera at their street's height, the grid city from above through a perspective camera.
+// Sits on a layout's ground, which the city controller switches on for the city it builds.
+
+#include "engine/scene/GameObject.h"
+
+namespace sm {
+
+class LayoutCamera : public Component {
+public:
+    static constexpr const char* kTypeName = "LayoutCamera";
+
+    bool orthographic = true;
+    /// Vertical field of view in degrees, for a perspective view.
+    float fieldOfView = 50;
+    Vec3 position{0, 18.4f, -30};
+    Quat rotation = math::Identity();
+
+    static void Describe(Fields<LayoutCamera>& f) {
+        f.Field("orthographic", &LayoutCamera::orthographic);
+        f.Field("fieldOfView", &LayoutCamera::fieldOfView);
+        f.Field("position", &LayoutCamera::position);
+        f.Field("rotation", &LayoutCamera::rotation);
+    }
+
+    void OnEnable() override;
+};
+
+} // namespace sm
