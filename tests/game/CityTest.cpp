@@ -1,5 +1,6 @@
 #include "GameFixture.h"
 
+#include "engine/core/Log.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/render/Camera.h"
@@ -337,6 +338,23 @@ TEST_F(MergeFixture, AFullMeshIsSealedAndTheNextPieceStartsAFreshOne) {
         }
         Frames(1);
     }
+}
+
+TEST_F(MergeFixture, APieceWithoutAMeshStopsThePassWithItsLogLine) {
+    std::vector<std::string> lines;
+    auto previous = log::SetSink([&](log::Level, const std::string& m) { lines.push_back(m); });
+    PieceRigidbody& before = Piece(45); // oldest: taken last
+    PieceRigidbody& bare = Piece(45);
+    S().Destroy(*bare.GetGameObject().GetComponent<MeshFilter>());
+    PieceRigidbody& newest = Piece(45);
+    Frames(1); // the filter goes at the end of the step
+    Merger().CombineShatteredMesh();
+    log::SetSink(previous);
+    EXPECT_EQ(lines, std::vector<std::string>{"originalMeshIndex != combine.Length -1"});
+    EXPECT_FALSE(newest.GetGameObject().ActiveSelf()) << "merged before the bare slot";
+    EXPECT_TRUE(before.GetGameObject().ActiveSelf()) << "left where it lies";
+    EXPECT_FALSE(before._rigidbody) << "but already out of physics";
+    EXPECT_EQ(Get("Merger/mesh").GetComponent<MeshFilter>()->SharedMesh()->VertexCount(), 24u);
 }
 
 TEST_F(MergeFixture, ThePassRunsTwiceASecondAndDropsDeadEntries) {
