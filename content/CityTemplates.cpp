@@ -71,13 +71,27 @@ Json BoxCollider(const Vec3& center, const Vec3& size) {
     return {{"type", "BoxCollider"}, {"center", Vec(center)}, {"size", Vec(size)}};
 }
 
+// Rubble is rough and comes to rest: enough drag and friction that a pile stops shuffling
+// and the physics engine can put it to sleep.
+constexpr float kPieceDrag = 0.3f;
+constexpr float kPieceAngularDrag = 1.5f;
+constexpr float kPieceFriction = 0.9f;
+
 /// The box that holds a cell is about twice the cell; neighbours' boxes would overlap and
 /// throw the pieces apart the moment the storey breaks. Shrunk to the cell's own volume they
 /// barely touch, which costs little of the fit.
 Vec3 FittedBox(const Fragment& f) {
     float box = f.boxSize.x * f.boxSize.y * f.boxSize.z;
     float shrink = box > 0 ? std::cbrt(f.volume / box) : 1.0f;
-    return f.boxSize * std::clamp(shrink, 0.6f, 1.0f);
+    // A little more, so that pieces in the top layer do not touch the storey above: pressed
+    // between two standing storeys they would shuffle for ever instead of falling asleep.
+    return f.boxSize * std::clamp(shrink, 0.6f, 1.0f) * 0.92f;
+}
+
+Json PieceCollider(const Fragment& f) {
+    Json c = BoxCollider(f.boxCenter, FittedBox(f));
+    c["friction"] = kPieceFriction;
+    return c;
 }
 
 /// The shattered version: one loose piece per fragment, `offset` from the template's origin.
@@ -93,8 +107,11 @@ Json Pieces(Generated& out, const std::string& name, const std::vector<Fragment>
                           {"position", Vec(f.position + offset)},
                           {"rotation", Vec(math::ToEuler(f.rotation))},
                           {"components",
-                           {{{"type", "Rigidbody"}, {"mass", std::max(0.05f, f.volume * density)}},
-                            BoxCollider(f.boxCenter, FittedBox(f)),
+                           {{{"type", "Rigidbody"},
+                             {"mass", std::max(0.05f, f.volume * density)},
+                             {"drag", kPieceDrag},
+                             {"angularDrag", kPieceAngularDrag}},
+                            PieceCollider(f),
                             {{"type", "MeshFilter"}, {"mesh", mesh}},
                             {{"type", "MeshRenderer"}, {"materials", {material, material}}},
                             {{"type", "PieceRigidbody"}}}}});
