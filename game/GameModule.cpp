@@ -9,15 +9,18 @@
 #include "game/frame/CameraInstance.h"
 #include "game/frame/DisableOnStart.h"
 #include "game/frame/Game.h"
-#include "game/frame/LayoutCamera.h"
 #include "game/frame/GfxEffect.h"
+#include "game/frame/LayoutCamera.h"
 #include "game/frame/PoolManager.h"
 #include "game/frame/ShakeManager.h"
+#include "game/frame/Tally.h"
 #include "game/input/InputProcess.h"
 #include "game/input/ProjectileDropPosition.h"
 #include "game/traffic/CarManager.h"
 #include "game/ui/Menu.h"
+#include "game/ui/SkyChanger.h"
 #include "game/weapons/TestBall.h"
+#include "game/weapons/WeaponsModule.h"
 
 namespace sm {
 
@@ -97,8 +100,12 @@ void InstallGame(Engine& engine, LevelData& data) {
     data.Register<CombineShatterMesh>();
     data.Register<CarManager>();
     RegisterCityGeneration(data);
-    engine.AddSystemInstaller(
-        [](Scene& scene) { scene.AddSystem(std::make_unique<GameReport>(scene)); });
+    data.Register<SkyChanger>();
+    RegisterWeapons(data);
+    engine.AddSystemInstaller([](Scene& scene) {
+        scene.AddSystem(std::make_unique<GameReport>(scene));
+        scene.AddSystem(std::make_unique<Tally>());
+    });
 }
 
 } // namespace sm
