@@ -1,1 +1,116 @@
-// Filled in by the weapons work.
+#include "game/weapons/Explosion.h"
+
+#include "engine/physics/Collider.h"
+#include "game/city/BuildingBlock.h"
+#include "game/city/DebrisManager.h"
+#include "game/frame/PoolManager.h"
+#include "game/frame/Tally.h"
+#include "game/ui/SkyChanger.h"
+
+#include <algorithm>
+#include <span>
+
+#include <glm/geometric.hpp>
+
+namespace sm {
+
+namespace {
+void Push(Rigidbody& body, float force, const Vec3& centre, float radius) {
+    body.AddExplosionForce(force, centre, radius, 0, ForceMode::Force);
+}
+} // namespace
+
+void Explosive::Explode(Component& self, const Vec3& blastPosition, const BlastVariant& variant) {
+    Tally::Count(self.GetScene(), "explosions");
+    if (variant.flash)
+        SkyChanger::LightUpdate(_lightIntensity, *variant.flash, variant.flashMax);
+    destroyedPieces.clear();
+
+    PhysicsSystem* physics = PhysicsSystem::Of(self.GetScene());
+    if (!physics)
+        return;
+    found_.resize(kMaxColliders);
+    int n =
+        physics->OverlapSphere(blastPosition, _blastRadius, std::span(found_), _blastHitLayerMask);
+    // Destruction waits for the end of the step, so every collider found outlives the loop,
+    // nested explosions included.
+    for (int i = 0; i < n; ++i) {
+        GameObject& hit = found_[size_t(i)]->GetGameObject();
+        if (hit.Layer() == blast::kBlockLayer)
+            HitStorey(self, hit, blastPosition, variant);
+        else
+            HitBody(self, hit, blastPosition, variant);
+    }
+}
+
+// The fresh pieces were hidden when the query ran; the storey's own list reaches them.
+void Explosive::HitStorey(Component& self, GameObject& block, const Vec3& blastPosition,
+                          const BlastVariant& variant) {
+    BuildingBlock* storey = block.GetComponent<BuildingBlock>();
+    if (!storey)
+        return;
+    storey->Shatter(0);
+    for (const Ref<Rigidbody>& piece : storey->_childRigidbodies)
+        if (Rigidbody* body = piece.Get())
+            DisintegrateOrPush(self, *body, blastPosition, variant);
+}
+
+void Explosive::HitBody(Component& self, GameObject& hit, const Vec3& blastPosition,
+                        const BlastVariant& variant) {
+    Rigidbody* body = nullptr;
+    bool fromRegistry = variant.bodies == BlastVariant::Bodies::RegistryFromPieceLayer &&
+                        self.GetGameObject().Layer() == blast::kPieceLayer;
+    if (fromRegistry) {
+        if (DebrisManager* registry = DebrisManager::Instance.Get())
+            body = registry->Lookup(hit);
+    } else {
+        body = hit.GetComponent<Rigidbody>();
+    }
+    if (!body)
+        return; // ground and static scenery
+    bool car = hit.Layer() == blast::kCarLayer;
+    if (car && !fromRegistry)
+        if (BlastableCar* target = hit.GetComponent<BlastableCar>()) {
+            if (variant.cars == BlastVariant::Cars::Impact)
+                target->Impact(_blastRadius - glm::distance(self.GetTransform().Position(),
+                                                            hit.GetTransform().Position()));
+            else if (variant.cars == BlastVariant::Cars::Destroy)
+                target->Destroy();
+        }
+    Vec3 centre = car && variant.lowerCarCentre ? blastPosition - Vec3(0, 1, 0) : blastPosition;
+    DisintegrateOrPush(self, *body, centre, variant);
+}
+
+void Explosive::DisintegrateOrPush(Component& self, Rigidbody& body, const Vec3& forceCentre,
+                                   const BlastVariant& variant) {
+    Vec3 origin = self.GetTransform().Position();
+    if (variant.order == BlastVariant::Order::PushThenDisintegrate) {
+        Push(body, _explosionForce, forceCentre, _blastRadius);
+        Disintegrate(self, body, origin, variant);
+    } else if (!Disintegrate(self, body, origin, variant)) {
+        Push(body, _explosionForce, forceCentre, _blastRadius);
+    }
+}
+
+bool Explosive::Disintegrate(Component& self, Rigidbody& body, const Vec3& origin,
+                             const BlastVariant& variant) {
+    GameObject& piece = body.GetGameObject();
+    if (piece.Layer() != blast::kPieceLayer)
+        return false;
+    Vec3 at = body.GetTransform().Position();
+    if (glm::distance(origin, at) > _disintegrateRadius)
+        return false;
+    if (variant.keepsList) {
+        Ref<GameObject> ref(&piece);
+        if (std::find(destroyedPieces.begin(), destroyedPieces.end(), ref) != destroyedPieces.end())
+            return false;
+        destroyedPieces.push_back(ref);
+    }
+    // Gone at the end of the step: a second meeting in this explosion still finds it.
+    self.GetScene().Destroy(piece);
+    if (PoolManager* pool = PoolManager::Instance.Get())
+        pool->NewObject(_DebrisPsPrefab.Get(), at, math::Identity());
+    return true;
+}
+
+} // namespace sm
