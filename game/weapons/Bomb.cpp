@@ -123,7 +123,9 @@ Vec3 Bomb::GetVelocityToTarget(const Vec3& target, const Vec3& startPos) const {
             return up * s;
         return (across / std::sqrt(a2) + up) * (s / std::sqrt(2.0f));
     }
-    const float T = std::sqrt(2 * (b - std::sqrt(D)) / g2);
+    // The shorter flight time, T² = 2 (b - √D) / |g|², written without the difference of two
+    // near-equal numbers that a target close to the start would make of it.
+    const float T = std::sqrt(2 * d2 / (b + std::sqrt(D)));
     return delta / T - g * T / 2.0f;
 }
 
