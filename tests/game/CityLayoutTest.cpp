@@ -124,10 +124,10 @@ TEST(CityLayouts, EveryLayoutBuildsACityOfBreakableStoreysSeenFromItsOwnCamera) 
     }
 }
 
-TEST(CityLayouts, TheTestBallBreaksTheStoreyItLandsOn) {
-    for (int city : {0, 9}) {
+TEST(CityLayouts, ABombChosenByItsButtonShattersTheStoreyItHits) {
+    for (int city : {0, 3, 6, 9}) {
         SCOPED_TRACE(city);
-        // The same seed builds the same city: find a storey first, then drop a ball on it.
+        // The same seed builds the same city: find a storey first, then aim at it.
         Vec3 target;
         {
             app::HeadlessRun look(CityRun(city, 2));
@@ -135,20 +135,21 @@ TEST(CityLayouts, TheTestBallBreaksTheStoreyItLandsOn) {
             auto blocks = look.GetEngine().CurrentScene()->FindObjectsOfType<BuildingBlock>();
             ASSERT_FALSE(blocks.empty());
             BuildingBlock* middle = blocks[blocks.size() / 2];
-            target = middle->_nextSection->Position() - Vec3(0, 0.2f, 0);
+            target = middle->GetTransform().Position() + Vec3(0, 1.5f, 0);
         }
         TempDir dir;
-        std::ofstream(dir / "drop.json")
-            << R"([{"t": 0.3, "do": "press", "name": "TestBall"},
+        std::ofstream(dir / "bomb.json")
+            << R"([{"t": 0.3, "do": "press", "name": "Bomb"},
                    {"t": 0.6, "do": "tap", "world": [)"
             << target.x << ", " << target.y << ", " << target.z << "]}]";
         app::Options o = CityRun(city, 200);
-        o.scriptFile = dir / "drop.json";
+        o.scriptFile = dir / "bomb.json";
         app::HeadlessRun run(o);
         Json r = run.Run();
-        EXPECT_EQ(r["weaponsFired"]["TestBall"], 1);
-        EXPECT_GE(r["blocksShattered"].get<int>(), 1) << r.dump(2);
-        EXPECT_GT(r["piecesReleased"].get<int>(), 0);
+        EXPECT_EQ(r["weaponsFired"]["Bomb"], 1);
+        EXPECT_EQ(r["explosions"], 1) << r.dump(2);
+        EXPECT_GE(r["blocksShattered"].get<int>(), 1);
+        EXPECT_GE(r["lightFlashes"].get<int>(), 1);
     }
 }
 

@@ -12,10 +12,10 @@
 namespace sm::test {
 namespace {
 
-TEST(MainScene, SelectingTheTestWeaponByItsButtonAndTappingTwiceFiresTwoShots) {
+TEST(MainScene, SelectingTheBombByItsButtonAndTappingTwiceDropsTwoThatExplode) {
     test::TempDir dir;
     std::filesystem::path script = dir / "two-shots.json";
-    std::ofstream(script) << R"([{"t": 0.5, "do": "press", "name": "TestBall"},
+    std::ofstream(script) << R"([{"t": 0.5, "do": "press", "name": "Bomb"},
                                  {"t": 1.0, "do": "tap", "at": [500, 400]},
                                  {"t": 2.0, "do": "tap", "at": [800, 420]}])";
     app::Options o;
@@ -24,9 +24,10 @@ TEST(MainScene, SelectingTheTestWeaponByItsButtonAndTappingTwiceFiresTwoShots) {
     o.scriptFile = script.string();
     app::HeadlessRun run(o);
     Json r = run.Run();
-    EXPECT_EQ(r["weaponsFired"]["TestBall"], 2) << r.dump(2);
-    EXPECT_EQ(r["pool"]["TestBall"]["inUse"], 2);
-    EXPECT_GE(r["pool"]["TestBall"]["created"], 2);
+    EXPECT_EQ(r["weaponsFired"]["Bomb"], 2) << r.dump(2);
+    EXPECT_EQ(r["explosions"], 2);
+    EXPECT_EQ(r["pool"]["Bomb"]["inUse"], 0) << "both went back to the pool when they exploded";
+    EXPECT_GE(r["pool"]["Bomb"]["created"], 2);
     std::filesystem::remove(script);
 }
 

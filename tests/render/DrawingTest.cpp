@@ -194,8 +194,9 @@ TEST_F(SceneDrawing, SkyLightAndGlobalIntensityComeFromTheScene) {
     // The sun shines along its object's forward (+z), straight at the block's front face.
     EXPECT_TRUE(Near(image.At(80, 45), {0.8f, 0.8f, 0.8f}, 0.02f));
 
+    // The global intensity scales the ambient light; the sun carries its own intensity.
     Drawing().Globals().SetFloat("_LightIntensity", 0.25f);
-    EXPECT_TRUE(Near(Shot().At(80, 45), {0.2f, 0.2f, 0.2f}, 0.02f));
+    EXPECT_TRUE(Near(Shot().At(80, 45), {0.8f, 0.8f, 0.8f}, 0.02f));
     Drawing().Globals().Remove("_LightIntensity");
 
     Object("Sun").GetTransform().SetEulerAngles({0, 180, 0});
