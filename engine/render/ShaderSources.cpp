@@ -79,9 +79,9 @@ void main() {
     key *= Shadow(n);
 #endif
     vec3 ambient = mix(u_AmbientGround, u_AmbientSky, n.y * 0.5 + 0.5);
-    // The key light already carries its intensity; the global one brightens or darkens the
-    // ambient term with it, so a flash lights the shadows too and night darkens them.
-    vec3 light = ambient * _LightIntensity + u_LightColor * key;
+    // The key light already carries its intensity, flashes included; the global one darkens
+    // the ambient term with it at night. Above 1 it would wash every shadow out in a flash.
+    vec3 light = ambient * min(_LightIntensity, 1.0) + u_LightColor * key;
     vec3 emission = albedo.rgb * _EmissionColor.rgb * _EmissionAmount;
     o_Color = vec4(albedo.rgb * light + emission, albedo.a * _Opacity);
 }
