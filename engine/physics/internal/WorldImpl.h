@@ -29,9 +29,11 @@ constexpr uint32_t kNone = UINT32_MAX;
 /// once switched a body off); what weapons apply is clamped to them.
 constexpr float kMaxSpeed = 1e4f;
 constexpr float kMaxAngularSpeed = 500;
-/// Below these speeds for the library's two seconds a body may fall asleep.
-constexpr float kSleepSpeed = 0.2f;
-constexpr float kSleepAngularSpeed = 0.25f;
+/// Below these speeds for the library's two seconds a body may fall asleep. They are the
+/// library's own defaults: boxes resting on boxes creep at a few tenths of a metre per second,
+/// and with lower thresholds a heap of sixty stayed awake for half a minute.
+constexpr float kSleepSpeed = 0.8f;
+constexpr float kSleepAngularSpeed = 1.0f;
 
 enum ObjectFlags : int { kOwnedByBody = 1, kDynamic = 2, kTrigger = 4 };
 
