@@ -66,14 +66,16 @@ Color GlassOfficeFacade(Vec2 t) {
     float streak = paint::Fract(u * 0.45f + v * 0.3f + 0.1f);
     if (streak < 0.12f)
         glass = Mix(glass, white, 0.22f);
-    return glass;
+    return paint::Glowing(glass, 0.55f);
 }
 
 Color WindowGlass(float height01, float u, float v) {
     Color glass = Mix({0.15f, 0.23f, 0.35f}, {0.32f, 0.44f, 0.57f}, height01);
     if (paint::Fract(u * 0.7f + v * 0.45f) < 0.14f)
         glass = Mix(glass, Color::White(), 0.2f);
-    return glass;
+    // Most windows have their lights on at night.
+    float lit = paint::Hash(int(std::floor(u)), int(std::floor(v)), 31) > 0.3f ? 0.9f : 0.1f;
+    return paint::Glowing(glass, lit);
 }
 
 Color BrickFacade(Vec2 t) {
@@ -143,7 +145,7 @@ Color ShopFacade(Vec2 t) {
         }
         if (paint::Fract(u * 0.5f + v * 0.4f) < 0.1f)
             inside = Mix(inside, Color::White(), 0.35f);
-        return inside;
+        return paint::Glowing(inside, 1.0f);
     }
     if (v < 2.6f) { // sign band with bold lettering
         bool letter = v > 2.2f && v < 2.44f && u > 0.5f && u < 2.5f &&
@@ -161,18 +163,18 @@ Color TowerFacade(Vec2 t) {
         return mullion;
     if (v > 2.35f) // the lit crown, broken by louvres
         return paint::Fract(u / 0.25f) < 0.22f ? Color{0.72f, 0.6f, 0.42f}
-                                               : Color{1.0f, 0.93f, 0.72f};
+                                               : paint::Glowing({1.0f, 0.93f, 0.72f}, 1.0f);
     if (v > 2.28f)
         return mullion;
     if (paint::Fract(u / 0.5f) < 0.06f || v < 0.04f || std::abs(v - 1.5f) < 0.02f)
         return mullion;
     int cx = int(std::floor(u / 0.5f)), cy = int(std::floor(v / 0.75f));
     if (paint::Hash(cx, cy, 29) > 0.9f)
-        return Color{0.9f, 0.8f, 0.56f} * (0.85f + 0.15f * t.y);
+        return paint::Glowing(Color{0.9f, 0.8f, 0.56f} * (0.85f + 0.15f * t.y), 1.0f);
     Color glass = Mix({0.09f, 0.12f, 0.2f}, {0.19f, 0.25f, 0.35f}, v / 2.28f);
     if (paint::Fract(u * 0.4f + v * 0.3f) < 0.1f)
         glass = Mix(glass, Color::White(), 0.12f);
-    return glass;
+    return paint::Glowing(glass, 0.35f);
 }
 
 // ---- surfaces ---------------------------------------------------------------------------------
@@ -377,7 +379,7 @@ Color Solid(AtlasSlot slot) {
     case AtlasSlot::Dark:
         return {0.22f, 0.24f, 0.27f};
     case AtlasSlot::Lit:
-        return {1.0f, 0.93f, 0.72f};
+        return paint::Glowing({1.0f, 0.93f, 0.72f}, 1.0f);
     case AtlasSlot::Glass:
         return {0.32f, 0.6f, 0.64f};
     case AtlasSlot::DarkGlass:

@@ -65,12 +65,21 @@ inline float SegmentDistance(Vec2 p, Vec2 a, Vec2 b) {
     return glm::length(p - (a + ab * t));
 }
 
-/// Writes one texel (colour clamped to 0..1, alpha 255).
+/// Marks a colour as lit from inside (windows, shop fronts, crowns) by `glow`, 0 to 1. The mark
+/// rides in the alpha, negative so that the painters' scaling and mixing keep it.
+inline Color Glowing(Color c, float glow) {
+    c.a = -glow;
+    return c;
+}
+
+/// Writes one texel: the colour clamped to 0..1, and in the alpha 1 minus its glow, so that
+/// everything not lit from inside stays at 255.
 inline void Put(std::vector<uint8_t>& rgba, size_t texel, const Color& c) {
     rgba[texel * 4 + 0] = uint8_t(std::lround(math::Clamp01(c.r) * 255.0f));
     rgba[texel * 4 + 1] = uint8_t(std::lround(math::Clamp01(c.g) * 255.0f));
     rgba[texel * 4 + 2] = uint8_t(std::lround(math::Clamp01(c.b) * 255.0f));
-    rgba[texel * 4 + 3] = 255;
+    const float glow = c.a < 0 ? math::Clamp01(-c.a) : 0.0f;
+    rgba[texel * 4 + 3] = uint8_t(std::lround((1 - glow) * 255.0f));
 }
 
 } // namespace sm::paint

@@ -46,6 +46,7 @@ uniform sampler2D _MainTex;
 uniform float _EmissionAmount;
 uniform vec4 _EmissionColor;
 uniform float _LightIntensity;
+uniform float _WindowGlow;
 uniform float _Opacity;
 uniform vec3 u_LightDir;   // towards the light
 uniform vec3 u_LightColor; // colour times intensity
@@ -68,8 +69,13 @@ float Shadow(vec3 n) {
 #endif
 void main() {
     vec4 albedo = v_Color * _Color;
+    float glow = 0.0;
 #ifdef SM_TEXTURED
-    albedo *= texture(_MainTex, v_Uv);
+    vec4 texel = texture(_MainTex, v_Uv);
+    albedo *= texel;
+    // An opaque material's texture may mark what is lit from inside (windows) by an alpha
+    // below 1; with _WindowGlow it shines as the light fades, so a night city glows.
+    glow = (1.0 - texel.a) * _WindowGlow * clamp(1.0 - _LightIntensity, 0.0, 1.0);
 #endif
     vec3 n = normalize(v_Normal);
     if (!gl_FrontFacing)
@@ -82,7 +88,7 @@ void main() {
     // The key light already carries its intensity, flashes included; the global one darkens
     // the ambient term with it at night. Above 1 it would wash every shadow out in a flash.
     vec3 light = ambient * min(_LightIntensity, 1.0) + u_LightColor * key;
-    vec3 emission = albedo.rgb * _EmissionColor.rgb * _EmissionAmount;
+    vec3 emission = albedo.rgb * (_EmissionColor.rgb * _EmissionAmount + glow);
     o_Color = vec4(albedo.rgb * light + emission, albedo.a * _Opacity);
 }
 )";
@@ -165,7 +171,8 @@ ShaderSource Lit() {
                       {"_EmissionAmount", 0.0f},
                       {"_EmissionColor", Vec4(1)},
                       {"_LightIntensity", 1.0f},
-                      {"_Opacity", 1.0f}})};
+                      {"_Opacity", 1.0f},
+                      {"_WindowGlow", 0.0f}})};
 }
 
 ShaderSource Unlit() {

@@ -79,14 +79,29 @@ TEST(Atlas, UvsStayInsideTheirRegion) {
     }
 }
 
-TEST(Atlas, EveryRegionIsOpaqueAndCarriesItsEdgesIntoThePadding) {
+TEST(Atlas, OnlyWhatIsLitFromInsideGlowsAndEveryRegionCarriesItsEdgesIntoThePadding) {
     auto atlas = MakeCityAtlas();
     ASSERT_EQ(atlas->Width(), kAtlasSize);
     ASSERT_EQ(atlas->Height(), kAtlasSize);
     EXPECT_EQ(atlas->Filter(), TextureFilter::Linear);
     EXPECT_EQ(atlas->Name(), "cityAtlas");
-    for (size_t i = 3; i < atlas->Pixels().size(); i += 4)
-        ASSERT_EQ(atlas->Pixels()[i], 255) << "texel " << i / 4;
+    // Windows, shop fronts and crowns mark their glow in the alpha; walls, rubble, streets
+    // and roofs stay at 255.
+    auto glowing = [&](AtlasSlot slot) {
+        const AtlasRegion& r = Region(slot);
+        int count = 0;
+        for (int y = r.y; y < r.y + r.h; ++y)
+            for (int x = r.x; x < r.x + r.w; ++x)
+                count += atlas->Pixels()[(size_t(y) * kAtlasSize + size_t(x)) * 4 + 3] < 255;
+        return count;
+    };
+    for (AtlasSlot slot :
+         {AtlasSlot::GlassOfficeFacade, AtlasSlot::BrickFacade, AtlasSlot::ConcreteFacade,
+          AtlasSlot::ShopFacade, AtlasSlot::TowerFacade, AtlasSlot::Lit})
+        EXPECT_GT(glowing(slot), 0) << Region(slot).name;
+    for (AtlasSlot slot : {AtlasSlot::Rubble, AtlasSlot::Street, AtlasSlot::Pavement,
+                           AtlasSlot::RoofGravel, AtlasSlot::Earth})
+        EXPECT_EQ(glowing(slot), 0) << Region(slot).name;
     for (const AtlasRegion& r : AtlasRegions()) {
         SCOPED_TRACE(r.name);
         for (int k = 1; k <= kAtlasPadding; ++k) {
