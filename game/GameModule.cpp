@@ -16,6 +16,7 @@
 #include "game/frame/Tally.h"
 #include "game/input/InputProcess.h"
 #include "game/input/ProjectileDropPosition.h"
+#include "game/traffic/Car.h"
 #include "game/traffic/CarManager.h"
 #include "game/ui/Menu.h"
 #include "game/ui/SkyChanger.h"
@@ -99,6 +100,12 @@ void InstallGame(Engine& engine, LevelData& data) {
     data.Register<PieceRigidbody>();
     data.Register<CombineShatterMesh>();
     data.Register<CarManager>();
+    data.Register<Car>();
+    data.Register<Car2>();
+    data.Register<Car3>();
+    data.Register<Car4>();
+    data.Register<Car5>();
+    data.Register<Car6>();
     RegisterCityGeneration(data);
     data.Register<SkyChanger>();
     RegisterWeapons(data);

@@ -1,19 +1,54 @@
 #pragma once
-// A street's car spawner. Only its off switch exists so far: a broken storey stops its
-// street's traffic through StopSpawn; the driving and spawning come with the cars.
+// A street's traffic: fills the street with cars when the scene starts, then sends a new car
+// in from one end or the other every second or two. A storey of the street that breaks
+// switches it to winding down: a last round of attempts at the usual rhythm, then silence.
 
 #include "engine/scene/GameObject.h"
 
+#include <vector>
+
 namespace sm {
+
+class Car;
 
 class CarManager : public Component {
 public:
     static constexpr const char* kTypeName = "CarManager";
+    /// Spacing of the cars along the street when it is filled.
+    static constexpr float kFillSpacing = 8;
+
+    Ref<Transform> _leftSpawnNode;
+    Ref<Transform> _rightSpawnNode;
+    /// Car templates, each with a Car on its own object.
+    std::vector<Ref<GameObject>> _carObjects;
+    float _spawnMin = 1;
+    float _spawnMax = 2.5f;
+    int _maxCars = 10;
+    bool _raycastSpawn = false;
+    bool _randomSpawnAtStart = true;
+
+    float _spawnTime = 0;
+
+    static void Describe(Fields<CarManager>& f);
+
+    void OnStart() override;
+    void OnFixedUpdate() override { CheckSpawn(); }
 
     bool StopSpawn() const { return stopSpawn_; }
     void SetStopSpawn(bool stop) { stopSpawn_ = stop; }
 
+    /// Fills the street: half the cars in the left node's lane, half in the right's.
+    void Spawn();
+    /// One step of the spawning rhythm.
+    void CheckSpawn();
+
 private:
+    Car* DrawTemplate();
+    /// A car of `prototype` at `position` with the node's turn, linked to this street.
+    Car* Place(Car& prototype, const Vec3& position, const Transform& node);
+    /// Where a ray from `from` straight down meets the ground, if it does within `length`.
+    bool GroundBelow(const Vec3& from, float length, Vec3& point) const;
+
     bool stopSpawn_ = false;
 };
 

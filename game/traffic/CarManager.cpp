@@ -1,0 +1,129 @@
+#include "game/traffic/CarManager.h"
+
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsSystem.h"
+#include "engine/scene/Engine.h"
+#include "game/frame/PoolManager.h"
+#include "game/traffic/Car.h"
+
+namespace sm {
+
+namespace {
+// Street-fill rays start this far above a node and reach a unit below it; spawn rays reach
+// ten units below.
+constexpr float kRayRise = 10;
+constexpr float kFillRay = 11;
+constexpr float kSpawnRay = 20;
+// A car sent in by a ray stands this far above the ground, so it does not start in contact.
+constexpr float kSpawnLift = 0.05f;
+constexpr const char* kGroundLayerName = "Ground";
+} // namespace
+
+void CarManager::Describe(Fields<CarManager>& f) {
+    f.Field("_leftSpawnNode", &CarManager::_leftSpawnNode);
+    f.Field("_rightSpawnNode", &CarManager::_rightSpawnNode);
+    f.Field("_carObjects", &CarManager::_carObjects);
+    f.Field("_spawnMin", &CarManager::_spawnMin);
+    f.Field("_spawnMax", &CarManager::_spawnMax);
+    f.Field("_maxCars", &CarManager::_maxCars);
+    f.Field("_raycastSpawn", &CarManager::_raycastSpawn);
+    f.Field("_randomSpawnAtStart", &CarManager::_randomSpawnAtStart);
+}
+
+void CarManager::OnStart() {
+    if (_randomSpawnAtStart)
+        Spawn();
+}
+
+Car* CarManager::DrawTemplate() {
+    if (_carObjects.empty())
+        return nullptr;
+    const Ref<GameObject>& entry =
+        _carObjects[size_t(GetRandom().Range(0, int(_carObjects.size())))];
+    GameObject* prototype = entry.Get();
+    return prototype ? prototype->GetComponent<Car>() : nullptr;
+}
+
+Car* CarManager::Place(Car& prototype, const Vec3& position, const Transform& node) {
+    PoolManager* pool = PoolManager::Instance.Get();
+    Car* car = pool ? pool->NewObject(&prototype, position, node.Rotation()) : nullptr;
+    if (car)
+        car->Spawn(*this);
+    return car;
+}
+
+bool CarManager::GroundBelow(const Vec3& from, float length, Vec3& point) const {
+    PhysicsSystem* physics = PhysicsSystem::Of(GetScene());
+    if (!physics)
+        return false;
+    int ground = physics->World().LayerFromName(kGroundLayerName);
+    if (ground < 0)
+        return false;
+    RayHit hit;
+    if (!physics->Raycast(from, Vec3(0, -1, 0), length, hit, LayerMask::Of(ground), false))
+        return false;
+    point = hit.point;
+    return true;
+}
+
+void CarManager::Spawn() {
+    Transform* left = _leftSpawnNode.Get();
+    Transform* right = _rightSpawnNode.Get();
+    if (_maxCars < 1 || !left || !right)
+        return;
+    int h = _maxCars / 2;
+    float x = left->Position().x;
+    for (int i = 0; i < _maxCars; ++i) {
+        Transform* node = left;
+        if (h >= 2) {
+            --h;
+            x += kFillSpacing;
+        } else if (h == 1) {
+            h = 0;
+            x = right->Position().x;
+        } else {
+            node = right;
+            x -= kFillSpacing;
+        }
+        Car* prototype = DrawTemplate();
+        if (!prototype)
+            continue;
+        Vec3 at(x, node->Position().y, node->Position().z);
+        if (!_raycastSpawn) {
+            Place(*prototype, at, *node);
+            continue;
+        }
+        Vec3 ground;
+        if (!GroundBelow(at + Vec3(0, kRayRise, 0), kFillRay, ground))
+            continue;
+        if (Car* car = Place(*prototype, ground, *node)) {
+            const auto* box = prototype->GetGameObject().GetComponent<BoxCollider>();
+            float half = box ? box->size.y / 2 * prototype->GetTransform().LocalScale().y : 0;
+            car->GetTransform().SetPosition(ground + Vec3(0, half, 0));
+        }
+    }
+}
+
+void CarManager::CheckSpawn() {
+    if (_maxCars < 1)
+        return;
+    _spawnTime -= GetTime().DeltaTime();
+    if (_spawnTime > 0)
+        return;
+    Random& random = GetRandom();
+    _spawnTime = random.Range(_spawnMin, _spawnMax);
+    Transform* node = random.Range(0, 2) == 0 ? _rightSpawnNode.Get() : _leftSpawnNode.Get();
+    Car* prototype = DrawTemplate();
+    if (node && prototype) {
+        Vec3 at = node->Position();
+        Vec3 ground;
+        if (!_raycastSpawn)
+            Place(*prototype, at, *node);
+        else if (GroundBelow(at + Vec3(0, kRayRise, 0), kSpawnRay, ground))
+            Place(*prototype, ground + Vec3(0, kSpawnLift, 0), *node);
+    }
+    if (stopSpawn_)
+        --_maxCars;
+}
+
+} // namespace sm
