@@ -30,6 +30,31 @@ void CarManager::Describe(Fields<CarManager>& f) {
     f.Field("_randomSpawnAtStart", &CarManager::_randomSpawnAtStart);
 }
 
+void CarManager::CheckLoaded(LoadContext& ctx) const {
+    for (auto [field, node] : {std::pair{"_leftSpawnNode", &_leftSpawnNode},
+                               std::pair{"_rightSpawnNode", &_rightSpawnNode}})
+        if (!*node) {
+            LoadContext::Scope at(ctx, field);
+            ctx.Fail("a node at that end of the street");
+        }
+    LoadContext::Scope s(ctx, "_carObjects");
+    if (_carObjects.empty())
+        ctx.Fail("at least one car template");
+    for (size_t i = 0; i < _carObjects.size(); ++i) {
+        LoadContext::Scope at(ctx, i);
+        const GameObject* car = _carObjects[i].Get();
+        if (!car)
+            ctx.Fail("a car template, not null");
+        if (!car->GetComponent<Car>())
+            ctx.Fail("a car template with a Car on its own object");
+        if (!car->GetComponent<Rigidbody>())
+            ctx.Fail("a car template with a Rigidbody on its own object");
+        // Ray placement stands a car on the ground by half its box's height.
+        if (!car->GetComponent<BoxCollider>())
+            ctx.Fail("a car template with a BoxCollider on its own object");
+    }
+}
+
 void CarManager::OnStart() {
     if (_randomSpawnAtStart)
         Spawn();

@@ -30,6 +30,7 @@ public:
     float _spawnTime = 0;
 
     static void Describe(Fields<CarManager>& f);
+    void CheckLoaded(LoadContext& ctx) const;
 
     void OnStart() override;
     void OnFixedUpdate() override { CheckSpawn(); }

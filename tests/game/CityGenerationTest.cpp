@@ -51,7 +51,9 @@ const std::string kTemplates = Storey("StoreyA", 3) + "," + Storey("StoreyB", 2.
   "Shop": {"name": "Shop", "components": [{"type": "BuildingToSpawn", "_dimensions": [1, 0.4]}],
     "children": [{"name": "Walls", "position": [0, 0.59, 0],
                   "components": [{"type": "BoxCollider", "size": [2, 1.2, 0.8]}]}]},
-  "Hut": {"name": "Hut", "layer": 10, "components": [{"type": "BoxCollider"}]})";
+  "Hut": {"name": "Hut", "layer": 10, "components": [{"type": "BoxCollider"}]},
+  "Taxi": {"name": "Taxi", "components": [{"type": "Rigidbody"}, {"type": "BoxCollider"},
+                                          {"type": "Car"}]})";
 
 std::string Doc(const std::string& objects, const std::string& extraTemplates = "") {
     return R"({
@@ -173,8 +175,14 @@ Building CheckBuilding(BuildingSpawner& spawner, bool roofWanted) {
     return b;
 }
 
+// The street the buildings stand on: a manager that level data accepts, switched off so that
+// its traffic draws nothing from the generator these tests replay.
+const std::string kStreet = R"({"name": "Street", "children": [{"name": "L"}, {"name": "R"}],
+  "components": [{"type": "CarManager", "enabled": false, "_leftSpawnNode": "Street/L",
+                  "_rightSpawnNode": "Street/R", "_carObjects": ["@Taxi"]}]})";
+
 std::string Buildings(int count, const std::string& fields) {
-    std::string objects = Object("Street", {0, 0, 0}, "CarManager", "");
+    std::string objects = kStreet;
     for (int i = 0; i < count; ++i)
         objects +=
             "," + Object("Spawner" + std::to_string(i), {10.0f * float(i), 0.5f, 3},

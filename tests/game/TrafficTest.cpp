@@ -13,6 +13,7 @@
 #include "game/traffic/CarManager.h"
 #include "game/ui/SkyChanger.h"
 #include "game/weapons/Bomb.h"
+#include "tests/support/LoadErrors.h"
 
 #include <algorithm>
 #include <string>
@@ -58,7 +59,12 @@ std::string TrafficScene(const std::string& manager, Vec2 ground = {-200, 200},
            "_explosion": "@CarBlast", "_explosionSound": "Boom"}]},
         "Shell": {"name": "Shell", "layer": 8, "components": [
           {"type": "Rigidbody", "useGravity": false}, {"type": "SphereCollider", "radius": 0.1},
-          {"type": "Bomb", "_blastHitLayerMask": [18], "_blastRadius": 5}]}},
+          {"type": "Bomb", "_blastHitLayerMask": [18], "_blastRadius": 5}]},
+        "Plain": {"name": "Plain"},
+        "Bodyless": {"name": "Bodyless", "components": [
+          {"type": "BoxCollider"}, {"type": "Car"}]},
+        "Boxless": {"name": "Boxless", "components": [
+          {"type": "Rigidbody"}, {"type": "SphereCollider"}, {"type": "Car"}]}},
       "objects": [
         {"name": "Pool", "position": [0, -100, 0], "components": [
           {"type": "PoolManager", "_initialPoolSize": 4}]},
@@ -429,6 +435,29 @@ TEST_F(TrafficFixture, ABombHurtsACarByItsRadiusLessTheDistance) {
             car.Recycle();
         Step();
     }
+}
+
+// ---- level data refused at load -------------------------------------------------------------
+
+TEST_F(TrafficFixture, AStreetOrCarTheTrafficCannotUseIsRefusedAtLoad) {
+    auto without = [](const std::string& field, const std::string& value) {
+        std::string text = TrafficScene("");
+        std::string key = "\"" + field + "\": ";
+        size_t at = text.find(key);
+        size_t end = text.find_first_of(",}", at + key.size());
+        if (text[at + key.size()] == '[')
+            end = text.find(']', at) + 1;
+        return text.replace(at, end - at, key + value);
+    };
+    const BadCase cases[] = {
+        {"no left node", without("_leftSpawnNode", "null"), {"_leftSpawnNode", "node"}},
+        {"no right node", without("_rightSpawnNode", "null"), {"_rightSpawnNode", "node"}},
+        {"no cars", without("_carObjects", "[]"), {"_carObjects", "at least one car"}},
+        {"not a car", TrafficScene("", {-200, 200}, "\"@Plain\""), {"_carObjects", "Car"}},
+        {"a car with no body", TrafficScene("", {-200, 200}, "\"@Bodyless\""), {"Rigidbody"}},
+        {"a car with no box", TrafficScene("", {-200, 200}, "\"@Boxless\""), {"BoxCollider"}},
+    };
+    ExpectRefused(cases, [&](const std::string& text) { Load(text); });
 }
 
 } // namespace
