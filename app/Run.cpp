@@ -1,5 +1,6 @@
 #include "app/Run.h"
 
+#include "content/CarTemplates.h"
 #include "content/CityTemplates.h"
 #include "content/ContentModule.h"
 
@@ -58,6 +59,7 @@ void InstallModules(Engine& engine, const std::filesystem::path& dataDir, bool h
     InstallUi(engine, data);
     RegisterContent(data);
     RegisterCityTemplates(data);
+    RegisterCarTemplates(data);
     InstallGame(engine, data);
     // After the installers of both systems, so that each new scene has them.
     engine.AddSystemInstaller(ConnectDrawingToPhysics);

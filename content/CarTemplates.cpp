@@ -1,0 +1,177 @@
+#include "content/CarTemplates.h"
+
+#include "content/Cars.h"
+#include "engine/data/LevelData.h"
+#include "engine/render/ResourceArgs.h"
+
+#include <array>
+#include <climits>
+#include <stdexcept>
+
+namespace sm {
+
+namespace {
+
+constexpr int kCarLayer = 18;
+/// The torque the traffic's Car puts on each wheel, and the speed it hands a car out at: the
+/// drag is chosen so that the wheels hold that speed instead of racing off, whatever the
+/// car weighs, and cars in one lane keep their distance.
+constexpr float kMotorTorque = 10;
+constexpr float kCruiseSpeed = 4;
+/// Mass per cubic unit of the body's box: a bus weighs about three sedans.
+constexpr float kDensity = 2.5f;
+constexpr float kSuspension = 0.3f;
+constexpr float kStiffness = 30;
+constexpr float kGravity = 9.81f;
+
+constexpr std::array<const char*, 6> kCarTypes = {"Car", "Car2", "Car3", "Car4", "Car5", "Car6"};
+constexpr std::array<const char*, 4> kWheelNames = {"WheelFL", "WheelFR", "WheelRL", "WheelRR"};
+
+using Generated = LevelData::GeneratedTemplate;
+
+Json Vec(const Vec3& v) {
+    return Json::array({v.x, v.y, v.z});
+}
+
+/// A resource or template name argument, left for the loader to resolve.
+std::string Name(GeneratorArgs& a, const char* key, bool required) {
+    if (!a.Has(key)) {
+        if (required)
+            a.Ctx().Fail("a \"" + std::string(key) + "\"");
+        return "";
+    }
+    if (!a.At(key).is_string()) {
+        LoadContext::Scope at(a.Ctx(), key);
+        a.Ctx().Expected("a name", a.At(key));
+    }
+    return a.At(key).get<std::string>();
+}
+
+CarSpec ReadSpec(GeneratorArgs& a) {
+    CarSpec spec;
+    if (!a.Has("look"))
+        a.Ctx().Fail("a \"look\" (one of " + CarLookList() + ")");
+    std::string look = a.Get<std::string>("look", "");
+    std::optional<CarLook> parsed = ParseCarLook(look);
+    if (!parsed) {
+        LoadContext::Scope at(a.Ctx(), "look");
+        a.Ctx().Fail("one of " + CarLookList() + ", not \"" + look + "\"");
+    }
+    spec.look = *parsed;
+    spec.tint = a.Get("tint", spec.tint);
+    spec.seed = uint32_t(a.Count("seed", 1, 0, INT_MAX));
+    return spec;
+}
+
+/// The Car's explosion settings: the template's own values where the call gives none.
+Json CarComponent(GeneratorArgs& a, const CarModel& m, const CarSpec& spec) {
+    Json car = {{"type", kCarTypes[size_t(spec.look)]},
+                {"_explosion", Name(a, "explosion", true)},
+                {"_explosionForce", a.Positive("explosionForce", 600)},
+                {"_blastRadius", a.Positive("blastRadius", 5)},
+                {"_disintegrateRadius", a.Positive("disintegrateRadius", 1)},
+                {"_shakeAmount", a.Get("shake", 0.3f)},
+                {"_blastHitLayerMask", a.Get("blastHitLayers", LayerMask{}).value},
+                {"_flyingCar", m.flying}};
+    if (!(car["_shakeAmount"].get<float>() >= 0)) {
+        LoadContext::Scope at(a.Ctx(), "shake");
+        a.Ctx().Expected("a number of at least 0", a.At("shake"));
+    }
+    std::string sound = Name(a, "sound", false), debris = Name(a, "debris", false);
+    if (!sound.empty())
+        car["_explosionSound"] = sound;
+    if (!debris.empty())
+        car["_DebrisPsPrefab"] = debris;
+    if (!m.flying)
+        car["_wheels"] = kWheelNames;
+    return car;
+}
+
+/// A wheel collider whose wheel, on level ground under the car's weight, sits where the model
+/// put it: the mount stands above by the suspension less its sag.
+Json Wheel(const char* name, const Vec3& centre, const CarModel& m, const std::string& mesh,
+           const std::string& material) {
+    float sag = kGravity / (4 * kStiffness);
+    Vec3 mount = centre + Vec3(0, kSuspension - sag, 0);
+    return {{"name", name},
+            {"position", Vec(mount)},
+            {"components",
+             {{{"type", "WheelCollider"},
+               {"radius", m.wheelRadius},
+               {"suspensionDistance", kSuspension},
+               {"suspensionStiffness", kStiffness},
+               {"suspensionDamping", 4},
+               {"friction", 1.5f}}}},
+            {"children",
+             {{{"name", "Model"},
+               {"components",
+                {{{"type", "MeshFilter"}, {"mesh", mesh}},
+                 {{"type", "MeshRenderer"}, {"materials", {material}}}}}}}}};
+}
+
+Generated CarTemplate(GeneratorArgs& a) {
+    Generated out;
+    std::string name = a.Name();
+    CarSpec spec = ReadSpec(a);
+    std::string material = Name(a, "material", true);
+    CarModel m;
+    try {
+        m = MakeCar(spec);
+    } catch (const std::invalid_argument& e) {
+        LoadContext::Scope at(a.Ctx(), "tint");
+        a.Ctx().Fail(e.what());
+    }
+    Json car = CarComponent(a, m, spec);
+
+    const Vec3& box = m.colliderSize;
+    float mass = kDensity * box.x * box.y * box.z;
+    Json body = {{"type", "Rigidbody"},
+                 {"mass", mass},
+                 {"angularDrag", 0.5f},
+                 // No roll and no turn: a car keeps to its lane upright; it may still pitch
+                 // over a bump. A wreck gets its freedom back when it explodes.
+                 {"freezeRotation", "xy"}};
+    if (m.flying)
+        body["drag"] = 0.1f;
+    else
+        body["drag"] = 4 * kMotorTorque / m.wheelRadius / (mass * kCruiseSpeed);
+
+    std::string bodyMesh = name + "/Body";
+    m.body->SetName(bodyMesh);
+    out.resources.push_back({bodyMesh, "mesh", m.body});
+    Json children = {{{"name", "Body"},
+                      {"components",
+                       {{{"type", "MeshFilter"}, {"mesh", bodyMesh}},
+                        {{"type", "MeshRenderer"}, {"materials", {material, material}}}}}}};
+    if (m.wheel) {
+        std::string wheelMesh = name + "/Wheel";
+        m.wheel->SetName(wheelMesh);
+        out.resources.push_back({wheelMesh, "mesh", m.wheel});
+        for (size_t i = 0; i < kWheelNames.size(); ++i)
+            children.push_back(Wheel(kWheelNames[i], m.wheelCentres[i], m, wheelMesh, material));
+    }
+    out.object = {{"name", name},
+                  {"layer", kCarLayer},
+                  {"components",
+                   {body,
+                    {{"type", "BoxCollider"},
+                     {"center", Vec(m.colliderCenter)},
+                     {"size", Vec(m.colliderSize)}},
+                    car}},
+                  {"children", children}};
+    return out;
+}
+
+} // namespace
+
+void RegisterCarTemplates(LevelData& data) {
+    data.RegisterTemplateGenerator("car", [](const Json& args, LoadContext& ctx) {
+        GeneratorArgs a(args, ctx,
+                        {"look", "tint", "seed", "material", "explosion", "sound", "debris",
+                         "explosionForce", "blastRadius", "disintegrateRadius", "blastHitLayers",
+                         "shake"});
+        return CarTemplate(a);
+    });
+}
+
+} // namespace sm
