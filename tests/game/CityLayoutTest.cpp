@@ -147,7 +147,8 @@ TEST(CityLayouts, ABombChosenByItsButtonShattersTheStoreyItHits) {
         app::HeadlessRun run(o);
         Json r = run.Run();
         EXPECT_EQ(r["weaponsFired"]["Bomb"], 1);
-        EXPECT_EQ(r["explosions"], 1) << r.dump(2);
+        // Cars the bomb wrecks explode too; those are counted apart.
+        EXPECT_EQ(r["explosions"].get<int>() - r.value("carsExploded", 0), 1) << r.dump(2);
         EXPECT_GE(r["blocksShattered"].get<int>(), 1);
         EXPECT_GE(r["lightFlashes"].get<int>(), 1);
     }

@@ -25,7 +25,8 @@ TEST(MainScene, SelectingTheBombByItsButtonAndTappingTwiceDropsTwoThatExplode) {
     app::HeadlessRun run(o);
     Json r = run.Run();
     EXPECT_EQ(r["weaponsFired"]["Bomb"], 2) << r.dump(2);
-    EXPECT_EQ(r["explosions"], 2);
+    // Cars the bombs wreck explode too; those are counted apart.
+    EXPECT_EQ(r["explosions"].get<int>() - r.value("carsExploded", 0), 2);
     EXPECT_EQ(r["pool"]["Bomb"]["inUse"], 0) << "both went back to the pool when they exploded";
     EXPECT_GE(r["pool"]["Bomb"]["created"], 2);
     std::filesystem::remove(script);
