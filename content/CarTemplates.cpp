@@ -1,6 +1,7 @@
 #include "content/CarTemplates.h"
 
 #include "content/Cars.h"
+#include "content/TemplateJson.h"
 #include "engine/data/LevelData.h"
 #include "engine/render/ResourceArgs.h"
 
@@ -29,23 +30,8 @@ constexpr std::array<const char*, 4> kWheelNames = {"WheelFL", "WheelFR", "Wheel
 
 using Generated = LevelData::GeneratedTemplate;
 
-Json Vec(const Vec3& v) {
-    return Json::array({v.x, v.y, v.z});
-}
-
-/// A resource or template name argument, left for the loader to resolve.
-std::string Name(GeneratorArgs& a, const char* key, bool required) {
-    if (!a.Has(key)) {
-        if (required)
-            a.Ctx().Fail("a \"" + std::string(key) + "\"");
-        return "";
-    }
-    if (!a.At(key).is_string()) {
-        LoadContext::Scope at(a.Ctx(), key);
-        a.Ctx().Expected("a name", a.At(key));
-    }
-    return a.At(key).get<std::string>();
-}
+using templates::Name;
+using templates::Vec;
 
 CarSpec ReadSpec(GeneratorArgs& a) {
     CarSpec spec;
@@ -136,29 +122,21 @@ Generated CarTemplate(GeneratorArgs& a) {
     else
         body["drag"] = 4 * kMotorTorque / m.wheelRadius / (mass * kCruiseSpeed);
 
-    std::string bodyMesh = name + "/Body";
-    m.body->SetName(bodyMesh);
-    out.resources.push_back({bodyMesh, "mesh", m.body});
+    std::string bodyMesh = templates::AddMesh(out, name + "/Body", m.body);
     Json children = {{{"name", "Body"},
                       {"components",
                        {{{"type", "MeshFilter"}, {"mesh", bodyMesh}},
                         {{"type", "MeshRenderer"}, {"materials", {material, material}}}}}}};
     if (m.wheel) {
-        std::string wheelMesh = name + "/Wheel";
-        m.wheel->SetName(wheelMesh);
-        out.resources.push_back({wheelMesh, "mesh", m.wheel});
+        std::string wheelMesh = templates::AddMesh(out, name + "/Wheel", m.wheel);
         for (size_t i = 0; i < kWheelNames.size(); ++i)
             children.push_back(Wheel(kWheelNames[i], m.wheelCentres[i], m, wheelMesh, material));
     }
-    out.object = {{"name", name},
-                  {"layer", kCarLayer},
-                  {"components",
-                   {body,
-                    {{"type", "BoxCollider"},
-                     {"center", Vec(m.colliderCenter)},
-                     {"size", Vec(m.colliderSize)}},
-                    car}},
-                  {"children", children}};
+    out.object = {
+        {"name", name},
+        {"layer", kCarLayer},
+        {"components", {body, templates::BoxCollider(m.colliderCenter, m.colliderSize), car}},
+        {"children", children}};
     return out;
 }
 

@@ -3,6 +3,7 @@
 #include "content/Billboards.h"
 #include "content/Fracture.h"
 #include "content/Storeys.h"
+#include "content/TemplateJson.h"
 #include "engine/data/LevelData.h"
 #include "engine/render/ResourceArgs.h"
 
@@ -19,23 +20,9 @@ constexpr int kBlockLayer = 10;
 
 using Generated = LevelData::GeneratedTemplate;
 
-Json Vec(const Vec3& v) {
-    return Json::array({v.x, v.y, v.z});
-}
-
-/// A resource argument: a name the loader resolves when it reads the generated fields.
-std::string Name(GeneratorArgs& a, const char* key, bool required) {
-    if (!a.Has(key)) {
-        if (required)
-            a.Ctx().Fail("a \"" + std::string(key) + "\"");
-        return "";
-    }
-    if (!a.At(key).is_string()) {
-        LoadContext::Scope at(a.Ctx(), key);
-        a.Ctx().Expected("a name", a.At(key));
-    }
-    return a.At(key).get<std::string>();
-}
+using templates::BoxCollider;
+using templates::Name;
+using templates::Vec;
 
 StoreySpec ReadSpec(GeneratorArgs& a) {
     StoreySpec spec;
@@ -58,17 +45,6 @@ StoreySpec ReadSpec(GeneratorArgs& a) {
         a.Ctx().Fail(e.what());
     }
     return spec;
-}
-
-/// Adds a mesh under a name of the template's own and returns that name.
-std::string Add(Generated& out, const std::string& name, std::shared_ptr<Mesh> mesh) {
-    mesh->SetName(name);
-    out.resources.push_back({name, "mesh", std::move(mesh)});
-    return name;
-}
-
-Json BoxCollider(const Vec3& center, const Vec3& size) {
-    return {{"type", "BoxCollider"}, {"center", Vec(center)}, {"size", Vec(size)}};
 }
 
 // Rubble is rough and comes to rest: enough drag and friction that a pile stops shuffling
@@ -101,7 +77,7 @@ Json Pieces(Generated& out, const std::string& name, const std::vector<Fragment>
     for (size_t i = 0; i < fragments.size(); ++i) {
         const Fragment& f = fragments[i];
         std::string piece = "Piece" + std::to_string(i);
-        std::string mesh = Add(out, name + "/" + piece, f.mesh);
+        std::string mesh = templates::AddMesh(out, name + "/" + piece, f.mesh);
         pieces.push_back({{"name", piece},
                           {"layer", kPieceLayer},
                           {"position", Vec(f.position + offset)},
@@ -123,7 +99,6 @@ Json Pieces(Generated& out, const std::string& name, const std::vector<Fragment>
 
 /// A breakable part of a building: the intact mesh on the block layer and its pieces beside it.
 Generated Breakable(GeneratorArgs& a, bool storey) {
-    std::vector<const char*> keys;
     Generated out;
     std::string name = a.Name();
     StoreySpec spec = ReadSpec(a);
@@ -136,7 +111,8 @@ Generated Breakable(GeneratorArgs& a, bool storey) {
     float density = a.Positive("density", 0.3f);
 
     StoreyPart part = storey ? MakeStoreyBody(spec) : MakeRoof(spec);
-    float top = storey ? MakeStorey(spec).height : part.colliderCenter.y + part.colliderSize.y / 2;
+    // A storey's next one stands on its full height; a roof's top is its box's.
+    float top = storey ? spec.size.y : part.colliderCenter.y + part.colliderSize.y / 2;
     // The pieces fill the collider's box, which the fracture takes from the bottom centre.
     StoreySpec cut = spec;
     cut.size = glm::max(part.colliderSize, Vec3(kStoreyMinSide));
@@ -157,7 +133,7 @@ Generated Breakable(GeneratorArgs& a, bool storey) {
         block["_firePSPrefab"] = fire;
     if (!roof.empty())
         block["_roofPrefab"] = roof;
-    std::string intact = Add(out, name + "/Intact", part.mesh);
+    std::string intact = templates::AddMesh(out, name + "/Intact", part.mesh);
     out.object = {{"name", name},
                   {"children",
                    {{{"name", "Block"},
@@ -206,7 +182,7 @@ void RegisterCityTemplates(LevelData& data) {
         Json meshes = Json::array();
         auto made = BillboardFrames(frames, seed, size);
         for (size_t i = 0; i < made.size(); ++i)
-            meshes.push_back(Add(out, name + "/Frame" + std::to_string(i), made[i]));
+            meshes.push_back(templates::AddMesh(out, name + "/Frame" + std::to_string(i), made[i]));
         out.object = {{"name", name},
                       {"components",
                        {{{"type", "MeshFilter"}, {"mesh", meshes[0]}},
