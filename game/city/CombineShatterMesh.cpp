@@ -3,6 +3,8 @@
 #include "engine/core/Log.h"
 #include "game/city/PieceRigidbody.h"
 
+#include <algorithm>
+
 namespace sm {
 
 void CombineShatterMesh::Describe(Fields<CombineShatterMesh>& f) {
@@ -34,21 +36,29 @@ void CombineShatterMesh::OnCreate() {
 }
 
 int CombineShatterMesh::GetBatchMeshMergeProcess() {
+    // Entries leaving the list are cleared during the walk and swept out in one pass over what
+    // the walk reached: erasing each from the middle of a long list is quadratic.
     int filled = 0;
+    size_t lowest = _pieceRigidbodies.size();
     for (size_t i = _pieceRigidbodies.size(); i-- > 0;) {
+        lowest = i;
         PieceRigidbody* piece = _pieceRigidbodies[i].Get();
         if (!piece || piece->Destroying()) {
-            _pieceRigidbodies.erase(_pieceRigidbodies.begin() + long(i));
+            _pieceRigidbodies[i] = {};
             continue;
         }
         if (!piece->IsRestingAfterMoved())
             continue;
         _processMeshFilters[size_t(filled++)] = piece->GetGameObject().GetComponent<MeshFilter>();
-        _pieceRigidbodies.erase(_pieceRigidbodies.begin() + long(i));
+        _pieceRigidbodies[i] = {};
         piece->RemoveFromPhysics();
         if (filled == _batchProcessMerge)
             break;
     }
+    auto from = _pieceRigidbodies.begin() + long(lowest);
+    _pieceRigidbodies.erase(
+        std::remove_if(from, _pieceRigidbodies.end(), [](const auto& r) { return !r; }),
+        _pieceRigidbodies.end());
     return filled;
 }
 
