@@ -47,16 +47,19 @@ void PhysicsWorld::Impl::PlaceBody(BodyRecord& body, const Pose& pose) {
 void PhysicsWorld::Impl::ApplyBodyState(uint32_t slot) {
     BodyRecord& b = bodies[slot];
     btRigidBody& rb = *b.rigid;
-    if (b.kinematic)
+    if (b.kinematic || b.frozen)
         rb.setMassProps(0, btVector3(0, 0, 0));
     else
         rb.setMassProps(b.mass, b.unitInertia * b.mass);
     rb.updateInertiaTensor();
-    // setMassProps(0) marks the body static; a kinematic body must stay among the moving ones.
+    // setMassProps(0) marks the body static; a kinematic body must stay among the moving ones,
+    // and a frozen one is static until it thaws.
     int flags = rb.getCollisionFlags() &
                 ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
     if (b.kinematic)
         flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+    else if (b.frozen)
+        flags |= btCollisionObject::CF_STATIC_OBJECT;
     rb.setCollisionFlags(flags);
     rb.setUserIndex3(kOwnedByBody | (b.kinematic ? 0 : kDynamic));
 
@@ -79,6 +82,15 @@ void PhysicsWorld::Impl::ApplyBodyState(uint32_t slot) {
     rb.setCcdSweptSphereRadius(0.8f * r);
 }
 
+void PhysicsWorld::Impl::Wake(uint32_t slot) {
+    BodyRecord& b = bodies[slot];
+    if (b.frozen) {
+        b.frozen = false;
+        ApplyBodyState(slot);
+    }
+    b.rigid->activate(true);
+}
+
 void PhysicsWorld::Impl::AddToWorld(uint32_t slot) {
     BodyRecord& b = bodies[slot];
     b.enabled = true;
@@ -91,6 +103,12 @@ void PhysicsWorld::Impl::AddToWorld(uint32_t slot) {
 
 void PhysicsWorld::Impl::RemoveFromWorld(uint32_t slot) {
     BodyRecord& b = bodies[slot];
+    // The world files a body among the moving ones as it is added: it must not come back
+    // looking static.
+    if (b.frozen) {
+        b.frozen = false;
+        ApplyBodyState(slot);
+    }
     RemoveVehicleFromWorld(b);
     for (uint32_t j : b.joints)
         RemoveJointFromWorld(joints[j]);
@@ -187,7 +205,7 @@ void PhysicsWorld::SetPose(BodyId id, const Pose& pose) {
         !impl_->Accept(*b, math::IsFinite(pose.position) && math::IsFinite(pose.rotation), "pose"))
         return;
     impl_->PlaceBody(*b, pose);
-    b->rigid->activate(true);
+    impl_->Wake(id.index);
 }
 
 Vec3 PhysicsWorld::GetVelocity(BodyId id) const {
@@ -199,8 +217,8 @@ void PhysicsWorld::SetVelocity(BodyId id, const Vec3& velocity) {
     BodyRecord* b = impl_->Find(id);
     if (!b || !impl_->Accept(*b, math::IsFinite(velocity), "velocity"))
         return;
+    impl_->Wake(id.index);
     b->rigid->setLinearVelocity(ClampLength(ToBt(velocity), kMaxSpeed));
-    b->rigid->activate(true);
 }
 
 Vec3 PhysicsWorld::GetAngularVelocity(BodyId id) const {
@@ -212,8 +230,8 @@ void PhysicsWorld::SetAngularVelocity(BodyId id, const Vec3& velocity) {
     BodyRecord* b = impl_->Find(id);
     if (!b || !impl_->Accept(*b, math::IsFinite(velocity), "angular velocity"))
         return;
+    impl_->Wake(id.index);
     b->rigid->setAngularVelocity(ClampLength(ToBt(velocity), kMaxAngularSpeed));
-    b->rigid->activate(true);
 }
 
 float PhysicsWorld::GetMass(BodyId id) const {
@@ -239,6 +257,7 @@ void PhysicsWorld::SetKinematic(BodyId id, bool kinematic) {
     if (!b || b->kinematic == kinematic)
         return;
     b->kinematic = kinematic;
+    b->frozen = false;
     impl_->ApplyBodyState(id.index);
     b->rigid->setLinearVelocity(btVector3(0, 0, 0));
     b->rigid->setAngularVelocity(btVector3(0, 0, 0));
@@ -260,7 +279,7 @@ void PhysicsWorld::SetUseGravity(BodyId id, bool useGravity) {
         return;
     b->useGravity = useGravity;
     impl_->ApplyBodyState(id.index);
-    b->rigid->activate(true);
+    impl_->Wake(id.index);
 }
 
 float PhysicsWorld::GetDrag(BodyId id) const {
@@ -350,8 +369,8 @@ void PhysicsWorld::Sleep(BodyId id) {
 }
 
 void PhysicsWorld::WakeUp(BodyId id) {
-    if (BodyRecord* b = impl_->Find(id))
-        b->rigid->activate(true);
+    if (impl_->Find(id))
+        impl_->Wake(id.index);
 }
 
 bool PhysicsWorld::IsEnabled(BodyId id) const {
@@ -377,7 +396,7 @@ void PhysicsWorld::EnableBody(BodyId id, const Pose& pose) {
             return;
         impl_->PlaceBody(*body, pose);
         impl_->AddToWorld(id.index);
-        body->rigid->activate(true);
+        impl_->Wake(id.index);
     });
 }
 

@@ -45,6 +45,8 @@ void PhysicsWorld::Impl::WarnClamp(BodyRecord& body) {
 
 void PhysicsWorld::Impl::ApplyForce(BodyRecord& b, btVector3 force, const btVector3* point,
                                     ForceMode mode) {
+    // A frozen body holds no mass: it thaws before the push is measured.
+    Wake(static_cast<uint32_t>(b.rigid->getUserIndex()));
     btRigidBody& rb = *b.rigid;
     if (IgnoresMass(mode))
         force *= b.mass;
@@ -62,10 +64,10 @@ void PhysicsWorld::Impl::ApplyForce(BodyRecord& b, btVector3 force, const btVect
         rb.applyImpulse(force, arm);
     else
         rb.applyForce(force, arm);
-    rb.activate();
 }
 
 void PhysicsWorld::Impl::ApplyTorque(BodyRecord& b, btVector3 torque, ForceMode mode) {
+    Wake(static_cast<uint32_t>(b.rigid->getUserIndex()));
     btRigidBody& rb = *b.rigid;
     if (IgnoresMass(mode))
         torque = WorldInertia(rb) * torque;
@@ -80,7 +82,6 @@ void PhysicsWorld::Impl::ApplyTorque(BodyRecord& b, btVector3 torque, ForceMode 
         rb.applyTorqueImpulse(torque);
     else
         rb.applyTorque(torque);
-    rb.activate();
 }
 
 void PhysicsWorld::AddForce(BodyId id, const Vec3& force, ForceMode mode) {

@@ -40,7 +40,7 @@ void PhysicsWorld::Impl::AddJointToWorld(JointRecord& j) {
         btRigidBody& rb = *bodies[slot].rigid;
         broadphase->getOverlappingPairCache()->cleanProxyFromPairs(rb.getBroadphaseHandle(),
                                                                    dispatcher.get());
-        rb.activate(true);
+        Wake(slot);
     }
 }
 
@@ -51,7 +51,7 @@ void PhysicsWorld::Impl::RemoveJointFromWorld(JointRecord& j) {
     j.inWorld = false;
     for (uint32_t slot : {j.bodyA, j.bodyB}) {
         if (slot != kNone)
-            bodies[slot].rigid->activate(true);
+            Wake(slot);
     }
 }
 

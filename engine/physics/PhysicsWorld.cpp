@@ -198,6 +198,7 @@ void PhysicsWorld::Step(float dt, const EventHandler& handler) {
     }
     w.BeforeStep(dt);
     w.world->stepSimulation(dt, 0, dt); // exactly one step of dt
+    w.SettleResting();
     for (uint32_t slot : w.triggerBodies)
         w.SyncTriggers(w.bodies[slot]);
     w.GatherEvents();

@@ -34,6 +34,13 @@ constexpr float kMaxAngularSpeed = 500;
 /// and with lower thresholds a heap of sixty stayed awake for half a minute.
 constexpr float kSleepSpeed = 0.8f;
 constexpr float kSleepAngularSpeed = 1.0f;
+/// The library sleeps a heap only when every body in it is still, and one piece that keeps
+/// creeping holds hundreds awake. A body still for this long whose heap stays awake is frozen
+/// on its own: it stands in the world as a static obstacle until something wakes it.
+constexpr float kFreezeAfter = 1.0f;
+/// A frozen body wakes when a body coming at it this fast (or a moving kinematic one) touches
+/// it: twice what counts as still, so what creeps against it never does.
+constexpr float kWakeSpeed = 2 * kSleepSpeed;
 
 enum ObjectFlags : int { kOwnedByBody = 1, kDynamic = 2, kTrigger = 4 };
 
@@ -80,6 +87,7 @@ struct BodyRecord {
     float angularDrag = 0;
     bool kinematic = false;
     bool enabled = false; // in the world
+    bool frozen = false;  // resting on its own, held static (kFreezeAfter)
     btVector3 preStepVelocity{0, 0, 0};
 
     std::unique_ptr<btCompoundShape> compound;
@@ -190,6 +198,8 @@ struct PhysicsWorld::Impl {
     void PlaceBody(physics::BodyRecord& body, const Pose& pose);
     /// Pushes mass, kinematic flag, gravity, freezing and continuous collision to the library.
     void ApplyBodyState(uint32_t slot);
+    /// Wakes the body, thawing it first when it is frozen.
+    void Wake(uint32_t slot);
     void AddToWorld(uint32_t slot);
     void RemoveFromWorld(uint32_t slot);
     void EraseBody(uint32_t slot);
@@ -229,6 +239,9 @@ struct PhysicsWorld::Impl {
 
     // ---- stepping (PhysicsWorld.cpp)
     void BeforeStep(float dt);
+    /// After a step: frozen bodies that something fast touches wake, and bodies that have
+    /// rested long inside a heap that stays awake freeze (Resting.cpp).
+    void SettleResting();
     void GatherEvents();
     void Deliver(const EventHandler& handler);
     /// Runs `change` now, or after the event pass when called from a handler.
