@@ -35,6 +35,15 @@ std::pair<int, int> Size(const std::string& flag, const std::string& text) {
     return {w, h};
 }
 
+/// SECONDS:FILE
+std::pair<double, std::string> TimedFile(const std::string& option, const std::string& v,
+                                         const char* file) {
+    size_t colon = v.find(':');
+    if (colon == std::string::npos || colon + 1 == v.size())
+        throw UsageError(option + " expects SECONDS:" + file + ", not \"" + v + "\"");
+    return {Seconds(option, v.substr(0, colon)), v.substr(colon + 1)};
+}
+
 } // namespace
 
 Options ParseOptions(const std::vector<std::string>& args) {
@@ -90,13 +99,13 @@ Options ParseOptions(const std::vector<std::string>& args) {
             o.reportFile = value();
         else if (a == "--screenshot")
             o.screenshot = value();
-        else if (a == "--screenshot-at") {
-            const std::string& v = value();
-            size_t colon = v.find(':');
-            if (colon == std::string::npos || colon + 1 == v.size())
-                throw UsageError("--screenshot-at expects SECONDS:FILE.png, not \"" + v + "\"");
-            o.screenshotsAt.emplace_back(Seconds(a, v.substr(0, colon)), v.substr(colon + 1));
-        } else
+        else if (a == "--screenshot-at")
+            o.screenshotsAt.push_back(TimedFile(a, value(), "FILE.png"));
+        else if (a == "--report-at")
+            o.reportsAt.push_back(TimedFile(a, value(), "FILE"));
+        else if (a == "--physics-floor")
+            o.physicsFloor = true;
+        else
             throw UsageError("unknown option \"" + a + "\" (see --help)");
     }
     if (o.frames >= 0 && o.seconds >= 0)
@@ -126,6 +135,9 @@ frame duration, and a JSON report of what happened.
   --report FILE           write the run's JSON report there
   --screenshot FILE.png   headless: picture of the last frame
   --screenshot-at S:FILE.png  headless: picture at game time S (repeatable)
+  --report-at S:FILE      headless: the report as it stands at game time S (repeatable)
+  --physics-floor         headless: at the peak of awake bodies, step a bare copy of the
+                          physics world and report our fixed step against it
   --no-render             headless: skip drawing (visibility is still computed)
   --fullscreen            start full screen (F11 toggles)
   --version               print the version

@@ -32,6 +32,9 @@ struct Options {
     std::string reportFile;
     std::string screenshot;
     std::vector<std::pair<double, std::string>> screenshotsAt;
+    std::vector<std::pair<double, std::string>> reportsAt;
+    /// Measure our fixed step against the library's bare step at the peak of awake bodies.
+    bool physicsFloor = false;
 };
 
 /// A command line that cannot be run as written.

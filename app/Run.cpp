@@ -95,6 +95,14 @@ HeadlessRun::HeadlessRun(Options options, std::function<void(Engine&)> extra)
                          " is after the end of the run (" + std::to_string(end) + " s)");
     if (!options_.scriptFile.empty())
         events_ = LoadScript(options_.scriptFile);
+    reportsDue_ = options_.reportsAt;
+    std::stable_sort(reportsDue_.begin(), reportsDue_.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    if (!reportsDue_.empty() && reportsDue_.back().first > end + 1e-6)
+        throw UsageError("--report-at " + std::to_string(reportsDue_.back().first) +
+                         " is after the end of the run (" + std::to_string(end) + " s)");
+    if (options_.physicsFloor)
+        floor_.emplace();
     SetUpEngine(engine_, options_, true, extra);
     if (!options_.noRender)
         StartDrawing();
@@ -161,13 +169,33 @@ void HeadlessRun::FeedEvents(double until) {
 Json HeadlessRun::Run() {
     int64_t total = TotalFrames();
     const RenderService& drawing = *engine_.Service<RenderService>();
-    for (frames_ = 0; frames_ < total && !engine_.App().QuitRequested(); ++frames_) {
+    for (frames_ = 0; frames_ < total && !engine_.App().QuitRequested();) {
         FeedEvents(engine_.GetTime().GameTime() + options_.dt);
         engine_.Frame(options_.dt);
+        ++frames_;
         screenshots_.AfterFrame(engine_.GetTime().GameTime(), drawing);
+        WriteDueReports(false);
+        if (floor_)
+            floor_->AfterFrame(engine_);
     }
     screenshots_.AtEnd(drawing);
+    WriteDueReports(true);
     return Report();
+}
+
+void HeadlessRun::WriteDueReports(bool atEnd) {
+    // At the end only those left by rounding remain: later ones were refused at the start.
+    const double now = engine_.GetTime().GameTime();
+    // Frame times are sums of the frame duration: allow for their rounding.
+    for (; nextReport_ < reportsDue_.size() &&
+           (atEnd || reportsDue_[nextReport_].first <= now + 1e-6);
+         ++nextReport_) {
+        const std::string& file = reportsDue_[nextReport_].second;
+        std::ofstream out(file);
+        out << Report().dump(2) << "\n";
+        if (!out)
+            throw std::runtime_error("could not write the report to " + file);
+    }
 }
 
 Json HeadlessRun::Report() const {
@@ -181,6 +209,9 @@ Json HeadlessRun::Report() const {
     r["frameCpuMs"] = Percentiles(e.FrameCpuMs());
     r["fixedStepCpuMs"] = Percentiles(e.FixedStepCpuMs());
     r["peakRssMiB"] = PeakRssMiB();
+    r["share"] = Shares(e.GetProfile(), e.FrameCpuMs());
+    if (floor_)
+        r["physicsFloor"] = floor_->Report(e);
     r["sceneStartMs"] = e.SceneStartMs();
     r["drawn"] = e.Service<RenderService>()->Drawing();
     r["screenshots"] = screenshots_.Written();
@@ -208,6 +239,16 @@ Json Percentiles(std::vector<float> v) {
     j["p99"] = at(0.99);
     j["max"] = static_cast<double>(v.back());
     return j;
+}
+
+Json Shares(const Profile& profile, const std::vector<float>& frameCpuMs) {
+    double total = 0;
+    for (float ms : frameCpuMs)
+        total += ms;
+    Json shares = Json::object();
+    for (const auto& [part, ms] : profile.TotalsMs())
+        shares[part] = total > 0 ? ms / total : 0.0;
+    return shares;
 }
 
 double PeakRssMiB() {

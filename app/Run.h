@@ -2,12 +2,14 @@
 // Setting up the engine from the command line, and the headless run with its report.
 
 #include "app/Options.h"
+#include "app/PhysicsFloor.h"
 #include "app/Screenshots.h"
 #include "app/Script.h"
 #include "engine/scene/Engine.h"
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 namespace sm::app {
 
@@ -42,11 +44,16 @@ private:
     int64_t TotalFrames() const;
     void StartDrawing();
     void FeedEvents(double until);
+    /// Writes the --report-at reports whose time has come (all of them at the end).
+    void WriteDueReports(bool atEnd);
     Json Report() const;
 
     Options options_;
     Engine engine_;
     Screenshots screenshots_;
+    std::vector<std::pair<double, std::string>> reportsDue_; ///< by time, earliest first
+    size_t nextReport_ = 0;
+    std::optional<PhysicsFloor> floor_;
     std::vector<ScriptEvent> events_;
     size_t nextEvent_ = 0;
     int64_t frames_ = 0;
@@ -54,6 +61,8 @@ private:
 
 /// The report's timing summary of a series: {"p50", "p95", "p99", "max"} in milliseconds.
 Json Percentiles(std::vector<float> values);
+/// Each measured part's share of all frames' CPU time: {"physics": 0.4, ...}.
+Json Shares(const Profile& profile, const std::vector<float>& frameCpuMs);
 /// Peak resident memory of this process so far, MiB.
 double PeakRssMiB();
 /// A hash of every object's name, activity and world pose, in hierarchy order: equal for

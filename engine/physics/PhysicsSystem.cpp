@@ -4,8 +4,10 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsJoint.h"
 #include "engine/physics/Rigidbody.h"
+
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
+#include <algorithm>
 
 namespace sm {
 
@@ -83,15 +85,18 @@ void PhysicsSystem::PullBodyPoses() {
 }
 
 void PhysicsSystem::FixedStep() {
+    Profile::Scope measured(scene_.GetEngine().GetProfile(), "physics");
     CreatePending();
     PushMovedTransforms();
     events_.clear();
     world_.Step(scene_.GetEngine().GetTime().FixedStep(),
                 [this](const PhysicsEvent& e) { events_.push_back(e); });
     PullBodyPoses();
+    peakAwake_ = std::max(peakAwake_, world_.AwakeBodyCount());
 }
 
 void PhysicsSystem::AfterFixedStep() {
+    Profile::Scope measured(scene_.GetEngine().GetProfile(), "physics");
     for (const PhysicsEvent& e : events_) {
         Collider* self = FindCollider(e.selfUserData);
         Collider* other = FindCollider(e.otherUserData);
@@ -145,6 +150,7 @@ void PhysicsSystem::Report(Json& r) const {
     for (auto& b : bodies_)
         total += b && b->Ready() ? 1 : 0;
     r["rigidbodiesAwake"] = awake;
+    r["peakRigidbodiesAwake"] = std::max(peakAwake_, awake);
     r["rigidbodiesAsleep"] = std::max(0, total - awake);
 }
 

@@ -48,6 +48,12 @@ public:
     /// The events of the last step, in delivery order.
     std::span<const PhysicsEvent> Events() const;
     int AwakeBodyCount() const;
+    /// The floor under our step: every object of this world as it stands now (same shapes,
+    /// masses, poses, velocities, sleep states and pair filtering) copied into a bare world of
+    /// the library with nothing of ours around it, stepped `warmUp` steps of `dt` to let it
+    /// find its contacts, then `steps` more: their mean CPU milliseconds. This world is left
+    /// as it was. Joints and wheels are not copied.
+    double BareStepMs(float dt, int warmUp, int steps) const;
 
     // ---- bodies
     BodyId CreateBody(const BodyDesc& desc);

@@ -318,6 +318,8 @@ FrameStats RenderSystem::DrawScene(Camera& camera, const std::vector<size_t>& se
 }
 
 void RenderSystem::EndFrame() {
+    // Visibility, effects and drawing: what a frame costs to show.
+    Profile::Scope measured(scene_.GetEngine().GetProfile(), "render");
     AdvanceEffects();
     DeliverParticleHits();
     RefreshSlots();

@@ -21,6 +21,7 @@
 // while active and enabled, disable (at every deactivation), destroy (once, at the end of the
 // step in which Destroy was called, if it was ever created).
 
+#include "engine/core/Profile.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/platform/AppControl.h"
@@ -117,6 +118,8 @@ public:
     /// included) to the end of its first frame, where generated content has been made; 0
     /// until that frame has run.
     float SceneStartMs() const { return sceneStartMs_; }
+    /// CPU time of the frame's parts, as the systems and components that do them measure it.
+    Profile& GetProfile() { return profile_; }
 
 private:
     void FixedStep(Scene& scene);
@@ -143,6 +146,7 @@ private:
     bool awaitingFirstFrame_ = false;
     float sceneStartMs_ = 0;
     std::vector<float> fixedStepCpuMs_;
+    Profile profile_;
 };
 
 } // namespace sm

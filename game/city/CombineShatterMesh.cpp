@@ -1,6 +1,7 @@
 #include "game/city/CombineShatterMesh.h"
 
 #include "engine/core/Log.h"
+#include "engine/scene/Engine.h"
 #include "game/city/PieceRigidbody.h"
 
 #include <algorithm>
@@ -63,6 +64,7 @@ int CombineShatterMesh::GetBatchMeshMergeProcess() {
 }
 
 void CombineShatterMesh::CombineShatteredMesh() {
+    Profile::Scope measured(GetEngine().GetProfile(), "merge");
     int n = GetBatchMeshMergeProcess();
     if (n == 0)
         return;

@@ -52,7 +52,8 @@ Options TinyRun(uint64_t seed) {
 Json RunOnce(const Options& o) {
     HeadlessRun run(o, [](Engine& e) { e.Service<LevelData>()->Register<Wanderer>(); });
     Json r = run.Run();
-    for (const char* timing : {"frameCpuMs", "fixedStepCpuMs", "peakRssMiB", "sceneStartMs"}) {
+    for (const char* timing :
+         {"frameCpuMs", "fixedStepCpuMs", "peakRssMiB", "sceneStartMs", "share"}) {
         EXPECT_TRUE(r.contains(timing)) << timing;
         r.erase(timing);
     }
@@ -75,6 +76,47 @@ TEST(HeadlessRun, CityOptionIsStoredAsThePlayersChoice) {
     o.frames = 1;
     o.city = 4;
     EXPECT_EQ(RunOnce(o)["city"], 4);
+}
+
+TEST(HeadlessRun, ReportsAtGivenTimesShowTheRunAsItStoodThen) {
+    test::TempDir dir;
+    Options o = TinyRun(3);
+    o.reportsAt = {{2.5, dir / "late.json"}, {1, dir / "early.json"}};
+    Json end = RunOnce(o);
+    auto read = [&](const char* name) {
+        std::ifstream in(dir / name);
+        return Json::parse(in);
+    };
+    EXPECT_EQ(read("early.json")["frames"], 60);
+    EXPECT_NEAR(read("early.json")["gameTime"].get<double>(), 1, 1e-6);
+    EXPECT_EQ(read("late.json")["frames"], 150);
+    EXPECT_EQ(end["frames"], 300);
+
+    o.reportsAt = {{6, dir / "never.json"}};
+    EXPECT_THROW(RunOnce(o), UsageError) << "after the end of the run";
+    o.reportsAt = {{1, dir / "no-such-folder/r.json"}};
+    EXPECT_THROW(RunOnce(o), std::runtime_error);
+}
+
+// A heap of crates falling onto a slab: enough awake bodies for the comparison with the bare
+// library to be made.
+TEST(HeadlessRun, PhysicsFloorSetsOurStepAgainstTheBareLibrarysAtThePeak) {
+    Options o = TinyRun(1);
+    o.scene = "Heap";
+    o.frames = 90;
+    o.physicsFloor = true;
+    Json r = RunOnce(o);
+    ASSERT_TRUE(r["physicsFloor"].is_object()) << r.dump();
+    const Json& floor = r["physicsFloor"];
+    EXPECT_EQ(floor["awakeBodies"], 64);
+    EXPECT_GT(floor["bareStepMs"].get<double>(), 0);
+    EXPECT_GT(floor["fixedStepMs"].get<double>(), 0);
+    EXPECT_NEAR(floor["ratio"].get<double>(),
+                floor["fixedStepMs"].get<double>() / floor["bareStepMs"].get<double>(), 1e-9);
+    EXPECT_EQ(r["peakRigidbodiesAwake"], 64);
+
+    o.physicsFloor = false;
+    EXPECT_FALSE(RunOnce(o).contains("physicsFloor"));
 }
 
 TEST(Script, EventsAreSortedByTimeAndTapsBecomeDownThenUp) {
@@ -117,14 +159,19 @@ TEST(Options, BadCommandLinesAreRefused) {
                                                        {"--frames", "1", "--seconds", "1"},
                                                        {"--dt", "0"},
                                                        {"--screenshot-at", "x.png"},
+                                                       {"--report-at", "2"},
+                                                       {"--report-at", "-1:r.json"},
                                                        {"--city", "-1"},
                                                        {"--wat"}};
     for (auto& args : bad)
         EXPECT_THROW(ParseOptions(args), UsageError) << args[0];
-    Options o = ParseOptions({"--headless", "--size", "800x600", "--screenshot-at", "1.5:a.png"});
+    Options o = ParseOptions({"--headless", "--size", "800x600", "--screenshot-at", "1.5:a.png",
+                              "--report-at", "3:r.json", "--physics-floor"});
     EXPECT_EQ(o.width, 800);
     EXPECT_EQ(o.screenshotsAt.at(0).first, 1.5);
     EXPECT_EQ(o.screenshotsAt.at(0).second, "a.png");
+    EXPECT_EQ(o.reportsAt.at(0), std::make_pair(3.0, std::string("r.json")));
+    EXPECT_TRUE(o.physicsFloor);
 }
 
 int RunBinary(const std::string& args, std::string& output) {
@@ -151,15 +198,25 @@ TEST(Binary, ReportGoesToTheNamedFile) {
     test::TempDir dir;
     std::filesystem::path file = dir / "report.json";
     std::string out;
-    ASSERT_EQ(RunBinary("--headless --frames 10 --report " + file.string(), out), 0) << out;
+    // Long enough for the first merge pass, half a second in.
+    ASSERT_EQ(RunBinary("--headless --frames 40 --report " + file.string(), out), 0) << out;
     std::ifstream in(file);
     Json r = Json::parse(in);
-    EXPECT_EQ(r["frames"], 10);
+    EXPECT_EQ(r["frames"], 40);
     EXPECT_EQ(r["scene"], "Main");
     for (const char* key : {"fixedSteps", "gameTime", "city", "objects", "frameCpuMs",
                             "fixedStepCpuMs", "peakRssMiB"})
         EXPECT_TRUE(r.contains(key)) << key;
     EXPECT_TRUE(r["frameCpuMs"].contains("p99"));
+    // What the frame's parts took, as shares of all frames' time.
+    double shares = 0;
+    for (const char* part : {"physics", "render", "merge"}) {
+        ASSERT_TRUE(r["share"].contains(part)) << part;
+        const double share = r["share"][part].get<double>();
+        EXPECT_GE(share, 0) << part;
+        shares += share;
+    }
+    EXPECT_LE(shares, 1);
     std::filesystem::remove(file);
 }
 
