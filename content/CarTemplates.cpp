@@ -46,6 +46,7 @@ CarSpec ReadSpec(GeneratorArgs& a) {
     spec.look = *parsed;
     spec.tint = a.Get("tint", spec.tint);
     spec.seed = uint32_t(a.Count("seed", 1, 0, INT_MAX));
+    spec.scale = a.Positive("scale", 1);
     return spec;
 }
 
@@ -75,18 +76,20 @@ Json CarComponent(GeneratorArgs& a, const CarModel& m, const CarSpec& spec) {
 
 /// A wheel collider whose wheel, on level ground under the car's weight, sits where the model
 /// put it: the mount stands above by the suspension less its sag.
-Json Wheel(const char* name, const Vec3& centre, const CarModel& m, const std::string& mesh,
-           const std::string& material) {
-    float sag = kGravity / (4 * kStiffness);
-    Vec3 mount = centre + Vec3(0, kSuspension - sag, 0);
+/// A smaller car has a shorter, stiffer suspension, so that it sags by as much of its size.
+Json Wheel(const char* name, const Vec3& centre, const CarModel& m, float scale,
+           const std::string& mesh, const std::string& material) {
+    float travel = kSuspension * scale, stiffness = kStiffness / scale;
+    float sag = kGravity / (4 * stiffness);
+    Vec3 mount = centre + Vec3(0, travel - sag, 0);
     return {{"name", name},
             {"position", Vec(mount)},
             {"components",
              {{{"type", "WheelCollider"},
                {"radius", m.wheelRadius},
-               {"suspensionDistance", kSuspension},
-               {"suspensionStiffness", kStiffness},
-               {"suspensionDamping", 4},
+               {"suspensionDistance", travel},
+               {"suspensionStiffness", stiffness},
+               {"suspensionDamping", 4 / scale},
                {"friction", 1.5f}}}},
             {"children",
              {{{"name", "Model"},
@@ -104,13 +107,16 @@ Generated CarTemplate(GeneratorArgs& a) {
     try {
         m = MakeCar(spec);
     } catch (const std::invalid_argument& e) {
-        LoadContext::Scope at(a.Ctx(), "tint");
+        LoadContext::Scope at(a.Ctx(), spec.scale != 1 ? "scale" : "tint");
         a.Ctx().Fail(e.what());
     }
     Json car = CarComponent(a, m, spec);
 
     const Vec3& box = m.colliderSize;
-    float mass = kDensity * box.x * box.y * box.z;
+    // The same torque on smaller wheels pushes harder: a small car is made heavier by as much
+    // (its full-size look's mass over its scale), so it speeds up and rocks as the look does.
+    float k = spec.scale;
+    float mass = kDensity * box.x * box.y * box.z / (k * k * k * k);
     Json body = {{"type", "Rigidbody"},
                  {"mass", mass},
                  {"angularDrag", 0.5f},
@@ -130,7 +136,8 @@ Generated CarTemplate(GeneratorArgs& a) {
     if (m.wheel) {
         std::string wheelMesh = templates::AddMesh(out, name + "/Wheel", m.wheel);
         for (size_t i = 0; i < kWheelNames.size(); ++i)
-            children.push_back(Wheel(kWheelNames[i], m.wheelCentres[i], m, wheelMesh, material));
+            children.push_back(
+                Wheel(kWheelNames[i], m.wheelCentres[i], m, spec.scale, wheelMesh, material));
     }
     out.object = {
         {"name", name},
@@ -145,9 +152,9 @@ Generated CarTemplate(GeneratorArgs& a) {
 void RegisterCarTemplates(LevelData& data) {
     data.RegisterTemplateGenerator("car", [](const Json& args, LoadContext& ctx) {
         GeneratorArgs a(args, ctx,
-                        {"look", "tint", "seed", "material", "explosion", "sound", "debris",
-                         "explosionForce", "blastRadius", "disintegrateRadius", "blastHitLayers",
-                         "shake"});
+                        {"look", "tint", "seed", "scale", "material", "explosion", "sound",
+                         "debris", "explosionForce", "blastRadius", "disintegrateRadius",
+                         "blastHitLayers", "shake"});
         return CarTemplate(a);
     });
 }

@@ -445,9 +445,28 @@ std::string CarLookList() {
     return list;
 }
 
+/// The model grown or shrunk about its origin, which stays on the road between the wheels.
+void Scale(CarModel& m, float k) {
+    for (const std::shared_ptr<Mesh>& mesh : {m.body, m.wheel}) {
+        if (!mesh)
+            continue;
+        std::vector<Vec3> positions = mesh->Positions();
+        for (Vec3& p : positions)
+            p *= k;
+        mesh->SetPositions(std::move(positions));
+    }
+    m.wheelRadius *= k;
+    m.wheelWidth *= k;
+    for (Vec3& c : m.wheelCentres)
+        c *= k;
+    m.colliderCenter *= k;
+    m.colliderSize *= k;
+}
+
 CarModel MakeCar(const CarSpec& spec) {
     Require(math::IsFinite(Vec4(spec.tint.r, spec.tint.g, spec.tint.b, spec.tint.a)),
             "a car's tint must be finite");
+    Require(spec.scale >= 0.1f && spec.scale <= 2, "a car's scale must be from 0.1 to 2");
     Color paint = LookPaint(spec.look);
     paint = Color(paint.r * spec.tint.r, paint.g * spec.tint.g, paint.b * spec.tint.b, 1);
     bool flying = spec.look == CarLook::Flyer;
@@ -470,6 +489,8 @@ CarModel MakeCar(const CarSpec& spec) {
             for (float side : {-1.0f, 1.0f})
                 m.wheelCentres.push_back({side * x, c.wheelRadius, z});
     }
+    if (spec.scale != 1)
+        Scale(m, spec.scale);
     return m;
 }
 

@@ -38,6 +38,8 @@ struct CarSpec {
     /// Glass, lights and tyres keep their colours.
     Color tint = Color::White();
     uint32_t seed = 1; ///< small extras: roof racks, stripes, cargo
+    /// Size against the look's own: the grid city's narrow streets take cars half as big.
+    float scale = 1;
 };
 
 /// Body mesh sub-meshes: the closed shell, and what is laid on it (glass, lights, trim).
@@ -57,7 +59,7 @@ struct CarModel {
     bool flying = false;
 };
 
-/// Throws std::invalid_argument for a tint that is not finite.
+/// Throws std::invalid_argument for a tint that is not finite or a scale outside 0.1..2.
 CarModel MakeCar(const CarSpec& spec);
 
 /// A tyre on a hub of alternating spokes (so that its turning shows), axle along x. Throws

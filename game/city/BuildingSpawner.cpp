@@ -21,6 +21,17 @@ BuildingBlock* BuildingSpawner::StoreyBlock(const GameObject& storey) {
     return storey.GetComponentInChildren<BuildingBlock>(true);
 }
 
+void BuildingSpawner::LinkToStreet(GameObject& placed, const Ref<CarManager>& street) {
+    if (!street)
+        return;
+    for (BuildingSpawner* spawner : placed.GetComponentsInChildren<BuildingSpawner>(true))
+        if (!spawner->_carManager)
+            spawner->_carManager = street;
+    for (BuildingBlock* block : placed.GetComponentsInChildren<BuildingBlock>(true))
+        if (!block->CarManager)
+            block->CarManager = street;
+}
+
 void BuildingSpawner::CheckLoaded(LoadContext& ctx) const {
     RequireEntries(ctx, "_buildings", _buildings, "storey template");
     for (size_t i = 0; i < _buildings.size(); ++i) {

@@ -42,6 +42,11 @@ public:
     /// depth first.
     static BuildingBlock* StoreyBlock(const GameObject& storey);
 
+    /// Gives `street` to every building spawner and storey block in `placed` that has no
+    /// street yet. A generator that places building templates calls it: a template cannot
+    /// name the scene's street itself, so without it a broken storey would stop no traffic.
+    static void LinkToStreet(GameObject& placed, const Ref<CarManager>& street);
+
 private:
     /// The chosen storey template, or nullptr when there is none to use.
     GameObject* StoreyTemplate() const;

@@ -2,7 +2,9 @@
 
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/scene/Engine.h"
+#include "game/city/BuildingSpawner.h"
 #include "game/city/BuildingToSpawn.h"
+#include "game/traffic/CarManager.h"
 
 namespace sm {
 
@@ -45,6 +47,7 @@ Json FieldCodec<CitySpawner::CityType>::Dump(const CitySpawner::CityType& v) {
 
 void CitySpawner::Describe(Fields<CitySpawner>& f) {
     f.Field("_cityTypes", &CitySpawner::_cityTypes);
+    f.Field("_carManager", &CitySpawner::_carManager);
 }
 
 void CitySpawner::CheckLoaded(LoadContext& ctx) const {
@@ -78,8 +81,9 @@ void CitySpawner::OnCreate() {
                                                          building->_dimensions.y),
                                                     math::Identity(), _colliders) == 0;
         if (free) {
-            GetScene().Instantiate(building->GetGameObject(), Vec3(x, kPlaceHeight, z),
-                                   math::Identity());
+            GameObject& placed = GetScene().Instantiate(building->GetGameObject(),
+                                                        Vec3(x, kPlaceHeight, z), math::Identity());
+            BuildingSpawner::LinkToStreet(placed, _carManager);
             attempts = kAttempts;
         } else {
             --attempts;

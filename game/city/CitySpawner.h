@@ -11,6 +11,7 @@
 namespace sm {
 
 class BuildingToSpawn;
+class CarManager;
 class Collider;
 
 class CitySpawner : public Component {
@@ -25,6 +26,8 @@ public:
     static constexpr int kAttempts = 100;
 
     std::vector<CityType> _cityTypes;
+    /// The traffic of the strip's street, handed to every building placed; may be empty.
+    Ref<CarManager> _carManager;
     /// Which city type is used; always the first.
     int _selectedCity = 0;
     /// Overlap results, made once so that the placement loop allocates nothing.

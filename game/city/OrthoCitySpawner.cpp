@@ -2,7 +2,9 @@
 
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/scene/Engine.h"
+#include "game/city/BuildingSpawner.h"
 #include "game/city/BuildingToSpawn.h"
+#include "game/traffic/CarManager.h"
 
 namespace sm {
 
@@ -10,6 +12,7 @@ void OrthoCitySpawner::Describe(Fields<OrthoCitySpawner>& f) {
     f.Field("_buildingsToSpawn", &OrthoCitySpawner::_buildingsToSpawn);
     f.Field("_numberToSpawn", &OrthoCitySpawner::_numberToSpawn);
     f.Field("_spawnRange", &OrthoCitySpawner::_spawnRange);
+    f.Field("_carManager", &OrthoCitySpawner::_carManager);
 }
 
 void OrthoCitySpawner::CheckLoaded(LoadContext& ctx) const {
@@ -33,7 +36,8 @@ void OrthoCitySpawner::SpawnBuildings() {
             _limitChecker = 0;
             --_numberToSpawn;
             if (GameObject* building = _buildingsToSpawn[i].Get())
-                GetScene().Instantiate(*building, at, math::Identity());
+                BuildingSpawner::LinkToStreet(
+                    GetScene().Instantiate(*building, at, math::Identity()), _carManager);
         } else if (++_limitChecker >= kAttemptLimit) {
             break;
         }

@@ -9,6 +9,7 @@
 
 namespace sm {
 
+class CarManager;
 class Collider;
 
 class OrthoCitySpawner : public Component {
@@ -24,6 +25,9 @@ public:
     std::vector<Ref<GameObject>> _buildingsToSpawn;
     /// Buildings still to place; counts down as they are placed.
     int _numberToSpawn = 20;
+    /// The traffic of the street the area stands on, handed to every building placed; may be
+    /// empty.
+    Ref<CarManager> _carManager;
     /// x and z: half-sizes of the area; y is not read.
     Vec3 _spawnRange{0};
     /// One hit is enough to turn a spot down.

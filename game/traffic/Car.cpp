@@ -61,15 +61,11 @@ void Car::Drive() {
             wheel->SetMotorTorque(kMotorTorque);
 }
 
-// Only x counts: a street runs along x between its two nodes.
+// Only the distance along the street counts: a car that has drifted out of its lane is still
+// on its street.
 bool Car::PastStreetEnd() const {
     const CarManager* manager = _manager.Get();
-    if (!manager)
-        return false;
-    const Transform* left = manager->_leftSpawnNode.Get();
-    const Transform* right = manager->_rightSpawnNode.Get();
-    float x = GetTransform().Position().x;
-    return (left && x <= left->Position().x - 1) || (right && x >= right->Position().x + 1);
+    return manager && manager->PastEnd(GetTransform().Position());
 }
 
 // The wheel models hang under their colliders and are drawn where the wheels roll.

@@ -6,6 +6,8 @@
 #include "game/frame/PoolManager.h"
 #include "game/traffic/Car.h"
 
+#include <cmath>
+
 namespace sm {
 
 namespace {
@@ -91,29 +93,60 @@ bool CarManager::GroundBelow(const Vec3& from, float length, Vec3& point) const 
     return true;
 }
 
+std::pair<int, float> CarManager::Axis() const {
+    const Transform* left = _leftSpawnNode.Get();
+    const Transform* right = _rightSpawnNode.Get();
+    if (!left || !right)
+        return {0, 1.0f};
+    Vec3 span = right->Position() - left->Position();
+    int axis = std::abs(span.z) > std::abs(span.x) ? 2 : 0;
+    return {axis, span[axis] < 0 ? -1.0f : 1.0f};
+}
+
+float CarManager::Along(const Vec3& point) const {
+    auto [axis, sense] = Axis();
+    return sense * point[axis];
+}
+
+Vec3 CarManager::OnLane(const Vec3& lane, float along) const {
+    auto [axis, sense] = Axis();
+    Vec3 at = lane;
+    at[axis] = sense * along;
+    return at;
+}
+
+bool CarManager::PastEnd(const Vec3& point) const {
+    const Transform* left = _leftSpawnNode.Get();
+    const Transform* right = _rightSpawnNode.Get();
+    float s = Along(point);
+    return (left && s <= Along(left->Position()) - 1) ||
+           (right && s >= Along(right->Position()) + 1);
+}
+
 void CarManager::Spawn() {
     Transform* left = _leftSpawnNode.Get();
     Transform* right = _rightSpawnNode.Get();
     if (_maxCars < 1 || !left || !right)
         return;
     int h = _maxCars / 2;
-    float x = left->Position().x;
+    // Distances along the street; on a side-on strip, plain world x.
+    float s = Along(left->Position());
     for (int i = 0; i < _maxCars; ++i) {
         Transform* node = left;
         if (h >= 2) {
             --h;
-            x += kFillSpacing;
+            s += kFillSpacing;
         } else if (h == 1) {
             h = 0;
-            x = right->Position().x;
+            s = Along(right->Position());
         } else {
             node = right;
-            x -= kFillSpacing;
+            s -= kFillSpacing;
         }
         Car* prototype = DrawTemplate();
         if (!prototype)
             continue;
-        Vec3 at(x, node->Position().y, node->Position().z);
+        Vec3 at = OnLane(node->Position(), s);
         if (!_raycastSpawn) {
             Place(*prototype, at, *node);
             continue;

@@ -5,6 +5,7 @@
 
 #include "engine/scene/GameObject.h"
 
+#include <utility>
 #include <vector>
 
 namespace sm {
@@ -40,6 +41,15 @@ public:
 
     /// Fills the street: half the cars in the left node's lane, half in the right's.
     void Spawn();
+
+    /// Where `point` lies along the street. A street runs along world x or world z, whichever
+    /// its nodes lie farther apart on (a side-on strip runs along x; the grid's quarter-turned
+    /// blocks give streets along both), and this grows from the left node towards the right.
+    float Along(const Vec3& point) const;
+    /// `lane` (a point of a lane, usually its node) moved along the street to `along`.
+    Vec3 OnLane(const Vec3& lane, float along) const;
+    /// A car here has driven a unit or more past either end.
+    bool PastEnd(const Vec3& point) const;
     /// One step of the spawning rhythm.
     void CheckSpawn();
 
@@ -49,6 +59,8 @@ private:
     Car* Place(Car& prototype, const Vec3& position, const Transform& node);
     /// Where a ray from `from` straight down meets the ground, if it does within `length`.
     bool GroundBelow(const Vec3& from, float length, Vec3& point) const;
+    /// The world axis the street runs along (0 for x, 2 for z) and its sense, from its nodes.
+    std::pair<int, float> Axis() const;
 
     bool stopSpawn_ = false;
 };

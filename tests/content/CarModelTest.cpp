@@ -13,6 +13,7 @@
 #include "tests/game/GameFixture.h"
 #include "tests/support/LoadErrors.h"
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <string>
@@ -177,9 +178,10 @@ std::string CarScene(const std::string& carTemplates) {
           {"type": "BoxCollider", "size": [400, 1, 40]}]}]})";
 }
 
-std::string CarCall(const std::string& name, const std::string& look) {
+std::string CarCall(const std::string& name, const std::string& look, float scale = 1) {
     return "\"" + name + R"(": {"generator": "car", "look": ")" + look +
-           R"(", "material": "City", "explosion": "@Blast", "blastHitLayers": [18]})";
+           R"(", "material": "City", "explosion": "@Blast", "blastHitLayers": [18], "scale": )" +
+           std::to_string(scale) + "}";
 }
 
 struct CarTemplates : GameFixture {
@@ -195,10 +197,26 @@ struct CarTemplates : GameFixture {
 };
 
 TEST_F(CarTemplates, EveryLookDrivesStraightAndUprightAlongItsLane) {
+    // Every look at its own size, and those the grid city's narrow streets take at half size
+    // (the short-wheeled looks rock on half-size wheels).
+    struct Made {
+        std::string name;
+        CarLook look;
+        float scale;
+    };
+    std::vector<Made> made;
     std::string calls;
-    for (CarLook look : AllCarLooks())
-        calls += (calls.empty() ? "" : ", ") +
-                 CarCall(std::string(CarLookName(look)), std::string(CarLookName(look)));
+    const CarLook halfSize[] = {CarLook::Bus, CarLook::Pickup, CarLook::Flyer};
+    for (float scale : {1.0f, 0.5f})
+        for (CarLook look : AllCarLooks()) {
+            if (scale != 1 &&
+                std::find(std::begin(halfSize), std::end(halfSize), look) == std::end(halfSize))
+                continue;
+            std::string name = std::string(CarLookName(look)) + (scale == 1 ? "" : "Small");
+            made.push_back({name, look, scale});
+            calls +=
+                (calls.empty() ? "" : ", ") + CarCall(name, std::string(CarLookName(look)), scale);
+        }
     Load(CarScene(calls));
     Frames(1, 0.001f);
     const char* types[] = {"Car", "Car2", "Car3", "Car4", "Car5", "Car6"};
@@ -215,17 +233,21 @@ TEST_F(CarTemplates, EveryLookDrivesStraightAndUprightAlongItsLane) {
     }
 
     // Each car alone on the road (they would meet in one lane), for five seconds.
-    for (CarLook look : AllCarLooks()) {
-        std::string name(CarLookName(look));
+    for (const Made& m : made) {
+        const std::string& name = m.name;
         SCOPED_TRACE(name);
-        Car& car = Take(name, {-20, 0, float(int(look)) * 5 - 12});
+        Car& car = Take(name, {-20, 0, float(int(m.look)) * 5 - 12});
+        const auto* box = car.GetGameObject().GetComponent<BoxCollider>();
+        const auto* full =
+            S().Template(std::string(CarLookName(m.look)))->GetComponent<BoxCollider>();
+        EXPECT_LT(glm::distance(box->size, full->size * m.scale), 1e-4f) << "sized by its scale";
         Vec3 start = car.GetTransform().Position();
         Frames(300, 1.0f / 60);
         Transform& t = car.GetTransform();
         EXPECT_FALSE(car._carImpacted) << "touched nothing that hurts";
         EXPECT_GT(t.Up().y, 0.97f) << "upright";
         EXPECT_GT(t.Forward().x, 0.99f) << "still pointing along the street";
-        EXPECT_NEAR(t.Position().z, start.z, 0.3f) << "in its lane";
+        EXPECT_NEAR(t.Position().z, start.z, 0.3f * m.scale) << "in its lane";
         float speed = car.GetGameObject().GetComponent<Rigidbody>()->Velocity().x;
         EXPECT_NEAR(speed, Car::kCruiseSpeed, 0.6f) << "cruising, not racing off or stalling";
         if (car._flyingCar) {
@@ -239,7 +261,7 @@ TEST_F(CarTemplates, EveryLookDrivesStraightAndUprightAlongItsLane) {
                 // The wheel rolls about where the model put it (the drive lifts the nose a
                 // little), so the body sits on its tyres instead of floating or sinking.
                 Transform& model = *wheel->GetTransform().Children().at(0);
-                EXPECT_NEAR(model.Position().y, wheel->radius, 0.12f);
+                EXPECT_NEAR(model.Position().y, wheel->radius, 0.12f * m.scale);
             }
         }
         car.Recycle();
@@ -262,6 +284,10 @@ TEST_F(CarTemplates, RefuseBadArgumentsNamingThem) {
          {at + "/material", "a name"}},
         {"no explosion", call(R"("look": "bus", "material": "City")"), {at, "\"explosion\""}},
         {"negative seed", call(R"("look": "bus", "seed": -2, )" + ok), {at + "/seed", "from 0"}},
+        {"scale too big", call(R"("look": "van", "scale": 3, )" + ok), {at + "/scale", "0.1 to 2"}},
+        {"scale of nothing",
+         call(R"("look": "van", "scale": 0, )" + ok),
+         {at + "/scale", "above 0"}},
         {"tint not a colour", call(R"("look": "taxi", "tint": "yellow", )" + ok), {at + "/tint"}},
         {"blast of no radius",
          call(R"("look": "taxi", "blastRadius": 0, )" + ok),
