@@ -24,12 +24,24 @@ BuildingBlock* BuildingSpawner::StoreyBlock(const GameObject& storey) {
 void BuildingSpawner::LinkToStreet(GameObject& placed, const Ref<CarManager>& street) {
     if (!street)
         return;
-    for (BuildingSpawner* spawner : placed.GetComponentsInChildren<BuildingSpawner>(true))
-        if (!spawner->_carManager)
-            spawner->_carManager = street;
-    for (BuildingBlock* block : placed.GetComponentsInChildren<BuildingBlock>(true))
-        if (!block->CarManager)
-            block->CarManager = street;
+    for (BuildingSpawner* spawner : placed.GetComponentsInChildren<BuildingSpawner>(true)) {
+        if (spawner->_carManager)
+            continue;
+        spawner->_carManager = street;
+        // The storeys it built, as building them would have linked them; the roof stays out.
+        for (BuildingBlock* block : spawner->Storeys())
+            if (!block->CarManager)
+                block->CarManager = street;
+    }
+}
+
+std::vector<BuildingBlock*> BuildingSpawner::Storeys() const {
+    std::vector<BuildingBlock*> blocks;
+    for (Transform* storey = _building ? &_building->GetTransform() : nullptr;
+         storey && storey != &GetTransform(); storey = storey->Parent())
+        if (BuildingBlock* block = StoreyBlock(storey->GetGameObject()))
+            blocks.push_back(block);
+    return blocks;
 }
 
 void BuildingSpawner::CheckLoaded(LoadContext& ctx) const {

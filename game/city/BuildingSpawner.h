@@ -42,10 +42,14 @@ public:
     /// depth first.
     static BuildingBlock* StoreyBlock(const GameObject& storey);
 
-    /// Gives `street` to every building spawner and storey block in `placed` that has no
-    /// street yet. A generator that places building templates calls it: a template cannot
-    /// name the scene's street itself, so without it a broken storey would stop no traffic.
+    /// Gives `street` to every building spawner in `placed` that has no street yet, and to
+    /// the blocks of the storeys it built. A generator that places building templates calls it: a
+    /// template cannot name the scene's street itself, so without it a broken storey would stop no
+    /// traffic.
     static void LinkToStreet(GameObject& placed, const Ref<CarManager>& street);
+
+    /// The blocks of the storeys it built, top first.
+    std::vector<BuildingBlock*> Storeys() const;
 
 private:
     /// The chosen storey template, or nullptr when there is none to use.

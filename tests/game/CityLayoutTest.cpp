@@ -8,12 +8,17 @@
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/city/BuildingBlock.h"
+#include "game/city/BuildingSpawner.h"
 #include "game/city/PieceRigidbody.h"
 #include "game/frame/CameraInstance.h"
+#include "game/traffic/Car.h"
+#include "game/traffic/CarManager.h"
 #include "tests/support/LoadErrors.h"
 #include "tests/support/TempDir.h"
 
+#include <algorithm>
 #include <fstream>
+#include <set>
 
 namespace sm::test {
 namespace {
@@ -151,6 +156,152 @@ TEST(CityLayouts, ABombChosenByItsButtonShattersTheStoreyItHits) {
         EXPECT_EQ(r["explosions"].get<int>() - r.value("carsExploded", 0), 1) << r.dump(2);
         EXPECT_GE(r["blocksShattered"].get<int>(), 1);
         EXPECT_GE(r["lightFlashes"].get<int>(), 1);
+    }
+}
+
+// ---- the streets of every layout ------------------------------------------------------------
+
+/// +1 for a car heading from its street's left node towards its right, -1 the other way.
+float Heading(const Car& car) {
+    const CarManager& street = *car._manager;
+    Vec3 ahead = car.GetTransform().Position() + car.GetTransform().Forward();
+    return street.Along(ahead) > street.Along(car.GetTransform().Position()) ? 1.0f : -1.0f;
+}
+
+TEST(CityStreets, EveryStreetHasBothNodesAndCarsBothWays) {
+    struct Case {
+        int city;
+        size_t streets;
+    };
+    for (Case c : {Case{0, 1}, Case{3, 1}, Case{6, 1}, Case{9, 12}}) {
+        SCOPED_TRACE(c.city);
+        app::HeadlessRun run(CityRun(c.city, 2));
+        run.Run();
+        Scene& scene = *run.GetEngine().CurrentScene();
+        auto streets = scene.FindObjectsOfType<CarManager>();
+        ASSERT_EQ(streets.size(), c.streets);
+        std::set<int> axes;
+        for (CarManager* street : streets) {
+            ASSERT_TRUE(street->_leftSpawnNode && street->_rightSpawnNode);
+            Vec3 span = street->_rightSpawnNode->Position() - street->_leftSpawnNode->Position();
+            axes.insert(std::abs(span.x) > std::abs(span.z) ? 0 : 2);
+            std::set<float> ways;
+            for (Car* car : scene.FindObjectsOfType<Car>())
+                if (car->_manager.Get() == street)
+                    ways.insert(Heading(*car));
+            EXPECT_EQ(ways.size(), 2u) << street->GetGameObject().Name() << ": cars both ways";
+        }
+        EXPECT_EQ(axes.size(), c.streets > 1 ? 2u : 1u) << "the grid's streets run along x and z";
+    }
+}
+
+TEST(CityStreets, AShatteredStoreyWindsDownItsOwnStreetOnly) {
+    for (int city : {0, 3, 6, 9}) {
+        SCOPED_TRACE(city);
+        app::HeadlessRun run(CityRun(city, 2));
+        run.Run();
+        Scene& scene = *run.GetEngine().CurrentScene();
+        // Roofs are no storeys: a broken roof leaves the traffic alone.
+        std::vector<BuildingBlock*> blocks;
+        for (BuildingSpawner* building : scene.FindObjectsOfType<BuildingSpawner>())
+            for (BuildingBlock* b : building->Storeys())
+                blocks.push_back(b);
+        ASSERT_FALSE(blocks.empty());
+        for (BuildingBlock* b : blocks)
+            ASSERT_TRUE(b->CarManager) << "every storey knows its street";
+        BuildingBlock& broken = *blocks[blocks.size() / 2];
+        CarManager& own = *broken.CarManager;
+        if (city == 9) {
+            // The street in front of the block: its lanes pass half a block from the block's
+            // centre, along its -z side.
+            const Transform* block = &broken.GetTransform();
+            while (block->Parent() && block->GetGameObject().Layer() != 12)
+                block = block->Parent();
+            Vec3 front = block->Position() + block->Rotation() * Vec3(0, 0, -3.5f);
+            Vec3 lane = own.OnLane(own._leftSpawnNode->Position(), own.Along(front));
+            EXPECT_LT(glm::distance(Vec3(lane.x, 0, lane.z), Vec3(front.x, 0, front.z)), 0.7f);
+        }
+        broken.Shatter(0);
+        for (CarManager* street : scene.FindObjectsOfType<CarManager>())
+            EXPECT_EQ(street->StopSpawn(), street == &own) << street->GetGameObject().Name();
+    }
+}
+
+TEST(CityStreets, GridCarsDriveAlongTheirStreetsAndLeavePastEitherEnd) {
+    app::HeadlessRun run(CityRun(9, 2));
+    run.Run();
+    Engine& engine = run.GetEngine();
+    Scene& scene = *engine.CurrentScene();
+    struct Watched {
+        Ref<Car> car;
+        Vec3 from;
+    };
+    std::vector<Watched> watched;
+    for (Car* car : scene.FindObjectsOfType<Car>())
+        watched.push_back({car, car->GetTransform().Position()});
+    for (int i = 0; i < 60; ++i)
+        engine.Frame(1.0f / 60);
+    std::set<int> movedAlong;
+    for (const Watched& w : watched) {
+        Car* car = w.car.Get();
+        if (!car || !car->GetGameObject().ActiveSelf() || car->_carImpacted)
+            continue;
+        const CarManager& street = *car->_manager;
+        Vec3 to = car->GetTransform().Position();
+        float along = street.Along(to) - street.Along(w.from);
+        Vec3 across = street.OnLane(to, 0) - street.OnLane(w.from, 0);
+        EXPECT_NEAR(along * Heading(*car), 4, 1) << "a second at cruising speed";
+        EXPECT_LT(glm::length(Vec3(across.x, 0, across.z)), 0.2f) << "in its lane";
+        Vec3 span = street._rightSpawnNode->Position() - street._leftSpawnNode->Position();
+        movedAlong.insert(std::abs(span.x) > std::abs(span.z) ? 0 : 2);
+    }
+    EXPECT_EQ(movedAlong, (std::set<int>{0, 2})) << "cars moved along x and along z";
+
+    // A car put a little more than a unit past either end of its street goes back to the pool.
+    for (bool leftEnd : {true, false}) {
+        SCOPED_TRACE(leftEnd ? "left end" : "right end");
+        auto cars = scene.FindObjectsOfType<Car>();
+        auto it = std::find_if(cars.begin(), cars.end(), [](Car* c) { return !c->_carImpacted; });
+        ASSERT_NE(it, cars.end());
+        Car& car = **it;
+        const CarManager& street = *car._manager;
+        const Transform& end = leftEnd ? *street._leftSpawnNode : *street._rightSpawnNode;
+        float past = street.Along(end.Position()) + (leftEnd ? -1.1f : 1.1f);
+        car.GetTransform().SetPosition(street.OnLane(car.GetTransform().Position(), past));
+        engine.Frame(1.0f / 60);
+        EXPECT_FALSE(car.GetGameObject().ActiveSelf());
+    }
+}
+
+TEST(CityStreets, ABombOnAStreetBlowsUpACar) {
+    for (int city : {0, 9}) {
+        SCOPED_TRACE(city);
+        // Where a cruising car will be as the bomb comes down, seen in a run of the same seed.
+        constexpr int64_t kLanding = 90;
+        Vec3 target;
+        {
+            app::HeadlessRun look(CityRun(city, kLanding));
+            look.Run();
+            auto cars = look.GetEngine().CurrentScene()->FindObjectsOfType<Car>();
+            auto ground = std::find_if(cars.begin(), cars.end(), [](Car* c) {
+                Vec3 p = c->GetTransform().Position();
+                return !c->_flyingCar && std::abs(p.x) < 10;
+            });
+            ASSERT_NE(ground, cars.end());
+            target = (*ground)->GetTransform().Position();
+        }
+        TempDir dir;
+        std::ofstream(dir / "bomb.json")
+            << R"([{"t": 0.3, "do": "press", "name": "Bomb"},
+                   {"t": 0.6, "do": "tap", "world": [)"
+            << target.x << ", " << target.y << ", " << target.z << "]}]";
+        app::Options o = CityRun(city, 240);
+        o.scriptFile = dir / "bomb.json";
+        app::HeadlessRun run(o);
+        Json r = run.Run();
+        EXPECT_EQ(r["weaponsFired"]["Bomb"], 1);
+        EXPECT_GE(r.value("carsExploded", 0), 1) << r.dump(2);
+        EXPECT_GT(r["carsActive"].get<int>(), 0) << "the rest drive on";
     }
 }
 

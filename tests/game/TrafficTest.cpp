@@ -299,6 +299,64 @@ TEST_F(TrafficFixture, CreationLowersTheCentreOfMassByAFifth) {
     EXPECT_NEAR(Body(car).CenterOfMass().y, -0.2f, 1e-5f) << "lowered once only";
 }
 
+// A street along z whose left node lies at the far end (+z): distances run along -z. The same
+// fill, ends and driving as along x, turned a quarter and mirrored.
+struct ZStreetFixture : TrafficFixture {
+    static constexpr float kLeftZ = 44, kRightZ = -44;
+    void LoadZStreet(const std::string& manager) {
+        Load(TrafficScene(manager));
+        Get("Street/Left").GetTransform().SetPose({2, 0.7f, kLeftZ}, math::Euler(0, 180, 0));
+        Get("Street/Right").GetTransform().SetPose({-2, 0.7f, kRightZ}, math::Euler(0, 0, 0));
+        engine.GetRandom().Seed(kSeed);
+        Frames(1, 0.001f);
+    }
+};
+
+TEST_F(ZStreetFixture, AStreetAlongZIsFilledMeasuredAndDrivenAlongZ) {
+    LoadZStreet("");
+    EXPECT_FLOAT_EQ(Street().Along({5, 0, 10}), -10) << "from the left node towards the right";
+    std::vector<Vec3> expected;
+    for (float z : {36.0f, 28.0f, 20.0f, 12.0f, kRightZ})
+        expected.push_back({2, 0.7f, z});
+    for (float z : {-36.0f, -28.0f, -20.0f, -12.0f, -4.0f})
+        expected.push_back({-2, 0.7f, z});
+    std::vector<Car*> cars = Cars();
+    ASSERT_EQ(cars.size(), expected.size());
+    for (const Vec3& at : expected)
+        EXPECT_TRUE(std::any_of(
+            cars.begin(), cars.end(),
+            [&](Car* c) { return glm::distance(c->GetTransform().Position(), at) < 1e-3f; }))
+            << "a car at z " << at.z;
+
+    struct Case {
+        const char* name;
+        float z, yaw;
+        bool removed;
+    };
+    const Case cases[] = {
+        {"just inside the right end", kRightZ - 0.9f, 180, false},
+        {"one unit past the right end", kRightZ - 1, 180, true},
+        {"one unit past the left end", kLeftZ + 1, 0, true},
+        {"just inside the left end", kLeftZ + 0.9f, 0, false},
+        {"far along x, but on the street", 0, 180, false},
+    };
+    for (Car* car : cars)
+        car->Recycle();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Car& car = Take("Flyer", {c.removed ? 0.0f : 300.0f, 3, c.z}, c.yaw);
+        Step();
+        EXPECT_EQ(car.GetGameObject().ActiveSelf(), !c.removed);
+        if (!c.removed)
+            car.Recycle();
+    }
+
+    Car& flyer = Take("Flyer", {-2, 3, 0}, 180);
+    Step(50);
+    EXPECT_LT(flyer.GetTransform().Position().z, -0.9f) << "driven along its street, -z";
+    EXPECT_NEAR(flyer.GetTransform().Position().x, -2, 1e-3f);
+}
+
 // ---- contacts, hits and the car's explosion ---------------------------------------------------
 
 TEST_F(TrafficFixture, ContactsHurtByRelativeSpeedExceptOnTheGround) {
