@@ -18,6 +18,8 @@
 #include "game/input/ProjectileDropPosition.h"
 #include "game/traffic/Car.h"
 #include "game/traffic/CarManager.h"
+#include "game/ui/Graphics.h"
+#include "game/ui/InputSwitch.h"
 #include "game/ui/Menu.h"
 #include "game/ui/SkyChanger.h"
 #include "game/weapons/TestBall.h"
@@ -94,6 +96,8 @@ void InstallGame(Engine& engine, LevelData& data) {
     data.Register<InputProcess>();
     data.Register<ProjectileDropPosition>();
     data.Register<Menu>();
+    data.Register<Graphics>();
+    data.Register<InputSwitch>();
     data.Register<TestBall>();
     data.Register<BuildingBlock>();
     data.Register<DebrisManager>();
