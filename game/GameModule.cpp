@@ -22,6 +22,7 @@
 #include "game/ui/InputSwitch.h"
 #include "game/ui/Menu.h"
 #include "game/ui/SkyChanger.h"
+#include "game/ui/WeatherPreview.h"
 #include "game/weapons/TestBall.h"
 #include "game/weapons/WeaponsModule.h"
 
@@ -98,6 +99,7 @@ void InstallGame(Engine& engine, LevelData& data) {
     data.Register<Menu>();
     data.Register<Graphics>();
     data.Register<InputSwitch>();
+    data.Register<WeatherPreview>();
     data.Register<TestBall>();
     data.Register<BuildingBlock>();
     data.Register<DebrisManager>();

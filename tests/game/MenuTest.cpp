@@ -483,5 +483,80 @@ TEST_F(GraphicsFixture, AStoredLevelIsAppliedAsItIsAndTheNextPressWraps) {
     }
 }
 
+// ---- the main scene -------------------------------------------------------------------------
+
+struct MainMenuFixture : GameFixture {
+    TempDir dir;
+    MainMenuFixture() {
+        engine.SetPrefs(std::make_unique<KeyValueStore>(dir.Path()));
+        engine.SetScene(data->LoadScene(engine, "Main"));
+    }
+    ~MainMenuFixture() override { engine.SetScene(nullptr); }
+    void Press(const std::string& name) {
+        std::optional<Vec2> at = S().System<UiSystem>()->Locate(name);
+        ASSERT_TRUE(at) << name;
+        engine.GetPointer().Down(*at);
+        engine.GetPointer().Up(*at);
+        Frames(2);
+    }
+    InputProcess& Input() { return *Get("Main Camera").GetComponent<InputProcess>(); }
+    Animator& Windows() { return *Get("Canvas").GetComponent<Animator>(); }
+};
+
+TEST_F(MainMenuFixture, EveryWindowOpensFromItsButtonAndHoldsTheInputOffWhileOpen) {
+    Frames(2);
+    struct Window {
+        const char* button;
+        const char* firstItem;
+    };
+    const std::vector<Window> windows = {{"CityWindow", "City11"},
+                                         {"WeatherWindow", "Weather0"},
+                                         {"BackgroundWindow", "Background2"},
+                                         {"SettingsWindow", "Exit"}};
+    for (const Window& w : windows) {
+        SCOPED_TRACE(w.button);
+        Press(w.button);
+        Frames(30);
+        EXPECT_NE(Windows().GetInteger("WindowShow"), 0);
+        EXPECT_FALSE(Input().Enabled()) << "a tap on the window never fires";
+        EXPECT_TRUE(S().System<UiSystem>()->Locate(w.firstItem)) << w.firstItem << " shows";
+        Press(w.button);
+        Frames(30);
+        EXPECT_EQ(Windows().GetInteger("WindowShow"), 0);
+        EXPECT_TRUE(Input().Enabled()) << "closed, the city can be played again";
+        EXPECT_FALSE(S().System<UiSystem>()->Locate(w.firstItem)) << "put away";
+    }
+}
+
+TEST_F(MainMenuFixture, AWeatherButtonShowsItsWeatherAtOnceAndIsKept) {
+    Frames(2);
+    Press("WeatherWindow");
+    Frames(30);
+    Press("Weather3");
+    EXPECT_EQ(engine.Prefs().GetInt("Weather"), 3);
+    auto* sky = S().FindObjectOfType<SkyChanger>();
+    ASSERT_TRUE(sky);
+    EXPECT_EQ(sky->_weatherIndex, 3) << "city 0 plus weather 3";
+}
+
+TEST(MainMenuRun, TheCityWindowsGridButtonRestartsTheGameInTheGridCity) {
+    TempDir dir;
+    std::filesystem::path script = dir / "grid.json";
+    std::ofstream(script) << R"([{"t": 0.5, "do": "press", "name": "CityWindow"},
+                                 {"t": 1.2, "do": "press", "name": "City9"}])";
+    app::Options o;
+    o.headless = true;
+    o.noRender = true;
+    o.seconds = 2.5;
+    o.scriptFile = script.string();
+    app::HeadlessRun run(o);
+    Json r = run.Run();
+    EXPECT_EQ(r["city"], 9) << r.dump(2);
+    Scene* scene = run.GetEngine().CurrentScene();
+    ASSERT_TRUE(scene);
+    EXPECT_EQ(CityController::_currentCity, 9);
+    EXPECT_TRUE(scene->Find("Grounds/Ground3")->ActiveSelf()) << "the grid layout's ground";
+}
+
 } // namespace
 } // namespace sm::test
