@@ -4,17 +4,20 @@
 #include "GameFixture.h"
 
 #include "app/Run.h"
+#include "content/Backgrounds.h"
 #include "engine/core/Log.h"
 #include "engine/render/Lighting.h"
 #include "engine/render/RenderService.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/UiSystem.h"
+#include "engine/ui/UiText.h"
 #include "game/frame/AudioController.h"
 #include "game/frame/Game.h"
 #include "game/input/InputProcess.h"
 #include "game/ui/Graphics.h"
 #include "game/ui/Menu.h"
 #include "game/ui/SkyChanger.h"
+#include "tests/support/LoadErrors.h"
 #include "tests/support/TempDir.h"
 
 #include <filesystem>
@@ -539,6 +542,26 @@ TEST_F(MainMenuFixture, AWeatherButtonShowsItsWeatherAtOnceAndIsKept) {
     EXPECT_EQ(sky->_weatherIndex, 3) << "city 0 plus weather 3";
 }
 
+TEST_F(MainMenuFixture, ASwipeThatStartsOnAWeaponButtonScrollsTheStripWithoutChoosingIt) {
+    Frames(2);
+    Menu& menu = *Get("Canvas").GetComponent<Menu>();
+    const Vec2 bomb = *S().System<UiSystem>()->Locate("Bomb");
+    Pointer& p = engine.GetPointer();
+    p.Down(bomb);
+    Frames(1);
+    // 1280 / 20 = 64 pixels a step; five frames of 70 pixels each take five steps.
+    for (int i = 1; i <= 5; ++i) {
+        p.Move(bomb - Vec2(70.0f * float(i), 0));
+        Frames(1);
+    }
+    p.Up(bomb - Vec2(350, 0));
+    Frames(60);
+    EXPECT_FLOAT_EQ(menu._weaponsTransformTarget.x, -350);
+    EXPECT_EQ(menu._currentWeaponIndex, -1) << "a swipe is no press of the button";
+    auto& strip = *Get("Canvas/Strip/Weapons").GetComponent<RectTransform>();
+    EXPECT_NEAR(strip.OffsetMin().x, -350, 1) << "glided there";
+}
+
 TEST(MainMenuRun, TheCityWindowsGridButtonRestartsTheGameInTheGridCity) {
     TempDir dir;
     std::filesystem::path script = dir / "grid.json";
@@ -558,5 +581,141 @@ TEST(MainMenuRun, TheCityWindowsGridButtonRestartsTheGameInTheGridCity) {
     EXPECT_TRUE(scene->Find("Grounds/Ground3")->ActiveSelf()) << "the grid layout's ground";
 }
 
+TEST_F(MainMenuFixture, WeatherButtonsShowTheLookTheirWeatherGivesInThisCity) {
+    struct Case {
+        int city;
+        int weather;
+    };
+    for (const Case& c : {Case{0, 0}, Case{1, 0}, Case{1, 4}, Case{9, 2}}) {
+        SCOPED_TRACE("city " + std::to_string(c.city) + ", weather " + std::to_string(c.weather));
+        engine.Prefs().SetInt("City", c.city);
+        engine.SetScene(data->LoadScene(engine, "Main"));
+        Frames(1);
+        const auto& look =
+            S().FindObjectOfType<SkyChanger>()->_weatherTypes[size_t(c.city + c.weather)];
+        const std::string button = "Canvas/WeatherPanel/Box/Weather" + std::to_string(c.weather);
+        GameObject* name = S().Find(button + "/Name");
+        GameObject* top = S().Find(button + "/Sky/Top");
+        ASSERT_TRUE(name && top);
+        EXPECT_EQ(name->GetComponent<UiText>()->GetText(), look._weatherName);
+        EXPECT_EQ(top->GetComponent<UiImage>()->GetColor(), look._topColour);
+    }
+}
+
+TEST(MainMenuRun, TapsOnAnOpenWindowNeverFireAndTheCityPlaysOnOnceItCloses) {
+    TempDir dir;
+    std::filesystem::path script = dir / "window.json";
+    // The centre of the screen lies on the city window; its top-left corner on the shade
+    // beside it, which closes the window.
+    std::ofstream(script) << R"([{"t": 0.3, "do": "press", "name": "Bomb"},
+                                 {"t": 0.6, "do": "press", "name": "CityWindow"},
+                                 {"t": 1.2, "do": "tap", "at": [640, 360]},
+                                 {"t": 1.5, "do": "tap", "at": [40, 500]},
+                                 {"t": 2.2, "do": "tap", "at": [640, 420]}])";
+    app::Options o;
+    o.headless = true;
+    o.noRender = true;
+    o.seconds = 2.6;
+    o.scriptFile = script.string();
+    app::HeadlessRun run(o);
+    Json r = run.Run();
+    EXPECT_EQ(r["weaponsFired"].value("Bomb", 0), 1) << r.dump(2);
+    EXPECT_EQ(r["city"], 0) << "no city button was hit";
+    auto* windows = run.GetEngine().CurrentScene()->Find("Canvas")->GetComponent<Animator>();
+    EXPECT_EQ(windows->GetInteger("WindowShow"), 0);
+}
+
+TEST(MainMenuRun, TheQualityButtonSetsWhatTheRendererDrawsWith) {
+    TempDir dir;
+    std::filesystem::path script = dir / "quality.json";
+    std::ofstream(script) << R"([{"t": 0.3, "do": "press", "name": "SettingsWindow"},
+                                 {"t": 0.9, "do": "press", "name": "Graphics"}])";
+    app::Options o;
+    o.headless = true;
+    o.seconds = 1.3;
+    o.width = 320;
+    o.height = 180;
+    o.scriptFile = script.string();
+    app::HeadlessRun run(o);
+    run.Run();
+    Engine& e = run.GetEngine();
+    EXPECT_EQ(e.Prefs().GetInt("Resolution"), 2);
+    Renderer* renderer = e.Service<RenderService>()->GetRenderer();
+    ASSERT_TRUE(renderer);
+    EXPECT_TRUE(renderer->Settings().hdr);
+    EXPECT_EQ(renderer->Settings().profile, PostProfile::Rich);
+    EXPECT_FLOAT_EQ(renderer->Settings().renderScale, 1);
+}
+
+// ---- background pictures --------------------------------------------------------------------
+
+float AlphaAt(const std::vector<uint8_t>& rgba, IVec2 size, int x, int y) {
+    return float(rgba[(size_t(y) * size_t(size.x) + size_t(x)) * 4 + 3]) / 255.0f;
+}
+
+/// The mean alpha of the rows from `y0` to `y1` (shares of the height).
+float MeanAlpha(const std::vector<uint8_t>& rgba, IVec2 size, float y0, float y1) {
+    double sum = 0;
+    int n = 0;
+    for (int y = int(y0 * float(size.y)); y < int(y1 * float(size.y)); ++y)
+        for (int x = 0; x < size.x; ++x, ++n)
+            sum += AlphaAt(rgba, size, x, y);
+    return n ? float(sum / n) : 0;
+}
+
+TEST(MenuBackgrounds, LandscapesStandBelowAnOpenSkyAndThickenTowardsTheGround) {
+    const IVec2 size(256, 128);
+    for (BackgroundStyle style :
+         {BackgroundStyle::Hills, BackgroundStyle::Mountains, BackgroundStyle::Skyline}) {
+        SCOPED_TRACE(int(style));
+        std::vector<uint8_t> picture = PaintBackground(style, size, 3);
+        EXPECT_EQ(MeanAlpha(picture, size, 0.85f, 1), 0) << "the sky above shows through";
+        EXPECT_GT(MeanAlpha(picture, size, 0, 0.2f), 0.7f) << "the ground below is covered";
+        EXPECT_GT(MeanAlpha(picture, size, 0, 0.2f), MeanAlpha(picture, size, 0.35f, 0.55f))
+            << "haze: far layers are fainter";
+        EXPECT_EQ(picture, PaintBackground(style, size, 3)) << "the same seed, the same picture";
+        EXPECT_NE(picture, PaintBackground(style, size, 4));
+    }
+    EXPECT_EQ(MeanAlpha(PaintBackground(BackgroundStyle::Clear, size, 3), size, 0, 1), 0);
+
+    const Color top(0, 0, 1, 1), bottom(1, 1, 1, 1);
+    std::vector<uint8_t> preview =
+        PaintBackgroundPreview(BackgroundStyle::Hills, size, 3, top, bottom, 12);
+    EXPECT_EQ(AlphaAt(preview, size, 0, 0), 0) << "rounded corners";
+    EXPECT_EQ(AlphaAt(preview, size, 255, 127), 0);
+    const uint8_t* sky = &preview[(size_t(125) * 256 + 128) * 4];
+    EXPECT_LT(sky[0], 10) << "the sky's top colour at the top";
+    EXPECT_GT(sky[2], 245);
+    EXPECT_EQ(sky[3], 255);
+}
+
+TEST_F(MenuFixture, BackgroundCallsWithBadArgumentsAreRefused) {
+    auto scene = [](const std::string& call) { return R"({"resources": {"Pic": )" + call + "}}"; };
+    const std::vector<BadCase> cases = {
+        {"no style",
+         scene(R"({"kind": "texture", "generator": "background"})"),
+         {"style", "hills"}},
+        {"unknown style",
+         scene(R"({"kind": "texture", "generator": "background", "style": "volcano"})"),
+         {"style", "volcano", "mountains"}},
+        {"too small",
+         scene(
+             R"({"kind": "texture", "generator": "background", "style": "hills", "size": [8, 8]})"),
+         {"size", "16"}},
+        {"part pixels",
+         scene(
+             R"({"kind": "sprite", "generator": "backgroundPreview", "style": "hills", "size": [100.5, 50]})"),
+         {"size", "whole"}},
+        {"negative seed",
+         scene(R"({"kind": "texture", "generator": "background", "style": "hills", "seed": -1})"),
+         {"seed"}},
+        {"unknown argument",
+         scene(R"({"kind": "texture", "generator": "background", "style": "hills", "tint": 1})"),
+         {"tint", "style, size, seed"}},
+    };
+    ExpectRefused(cases, [&](const std::string& text) {
+        data->LoadSceneText(engine, "Test", text, "test.json");
+    });
+}
 } // namespace
 } // namespace sm::test
