@@ -23,7 +23,6 @@ constexpr const char* kMainTex = "_MainTex";
 constexpr float kGlideRate = 10;
 // A swipe steps once each time the pointer has travelled this share of the screen width.
 constexpr int kSwipeDivisions = 20;
-
 } // namespace
 
 void Menu::Describe(Fields<Menu>& f) {
