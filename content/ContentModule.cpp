@@ -1,5 +1,6 @@
 #include "content/ContentModule.h"
 
+#include "content/Backgrounds.h"
 #include "content/Billboards.h"
 #include "content/CityAtlas.h"
 #include "content/Numbers.h"
@@ -123,6 +124,7 @@ void RegisterContent(LevelData& data) {
     RegisterStoreys(data);
     RegisterSigns(data);
     RegisterGround(data);
+    RegisterBackgrounds(data);
 }
 
 } // namespace sm

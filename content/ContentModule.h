@@ -15,6 +15,7 @@
 //   {"generator": "streetStrip", "length": 60, "depth": 5, "pavementFront": -2.5,
 //    "pavementBack": 2.5, "kerb": 0.15, "earth": 1.5}
 // Every argument has the default shown except "style", which a storey and a roof need.
+// Background pictures and their previews: Backgrounds.h.
 
 #include "engine/data/LevelData.h"
 

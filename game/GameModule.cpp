@@ -18,8 +18,11 @@
 #include "game/input/ProjectileDropPosition.h"
 #include "game/traffic/Car.h"
 #include "game/traffic/CarManager.h"
+#include "game/ui/Graphics.h"
+#include "game/ui/InputSwitch.h"
 #include "game/ui/Menu.h"
 #include "game/ui/SkyChanger.h"
+#include "game/ui/WeatherPreview.h"
 #include "game/weapons/TestBall.h"
 #include "game/weapons/WeaponsModule.h"
 
@@ -94,6 +97,9 @@ void InstallGame(Engine& engine, LevelData& data) {
     data.Register<InputProcess>();
     data.Register<ProjectileDropPosition>();
     data.Register<Menu>();
+    data.Register<Graphics>();
+    data.Register<InputSwitch>();
+    data.Register<WeatherPreview>();
     data.Register<TestBall>();
     data.Register<BuildingBlock>();
     data.Register<DebrisManager>();

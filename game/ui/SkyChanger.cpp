@@ -76,6 +76,7 @@ void SkyChanger::Describe(Fields<SkyChanger>& f) {
     f.Field("_water", &SkyChanger::_water);
     f.Field("_clouds", &SkyChanger::_clouds);
     f.Field("_weatherTypes", &SkyChanger::_weatherTypes);
+    f.Method("SetScene", &SkyChanger::SetScene);
 }
 
 void SkyChanger::CheckLoaded(LoadContext& ctx) const {

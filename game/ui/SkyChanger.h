@@ -77,10 +77,11 @@ public:
     void OnCreate() override;
     void OnUpdate() override;
 
-private:
     /// The entry for weather `index` in this city; sums outside the list (a damaged settings
     /// file) fall back to the first entry.
     int EntryFor(int index) const;
+
+private:
     /// The entry shown now (none while the list is empty).
     const WeatherType* Current() const;
     void Show(int entry);
