@@ -4,6 +4,7 @@
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/scene/Engine.h"
 #include "game/frame/PoolManager.h"
+#include "game/frame/Tally.h"
 #include "game/traffic/Car.h"
 
 #include <cmath>
@@ -58,6 +59,9 @@ void CarManager::CheckLoaded(LoadContext& ctx) const {
 }
 
 void CarManager::OnStart() {
+    // A city with streets reports its traffic even while nothing has happened to it yet.
+    for (const char* key : {"carsActive", "carsSpawned", "carsExploded"})
+        Tally::Count(GetScene(), key, 0);
     if (_randomSpawnAtStart)
         Spawn();
 }

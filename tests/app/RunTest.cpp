@@ -204,8 +204,9 @@ TEST(Binary, ReportGoesToTheNamedFile) {
     Json r = Json::parse(in);
     EXPECT_EQ(r["frames"], 40);
     EXPECT_EQ(r["scene"], "Main");
-    for (const char* key : {"fixedSteps", "gameTime", "city", "objects", "frameCpuMs",
-                            "fixedStepCpuMs", "peakRssMiB"})
+    for (const char* key :
+         {"fixedSteps", "gameTime", "city", "objects", "frameCpuMs", "fixedStepCpuMs", "peakRssMiB",
+          "carsActive", "carsSpawned", "carsExploded"})
         EXPECT_TRUE(r.contains(key)) << key;
     EXPECT_TRUE(r["frameCpuMs"].contains("p99"));
     // What the frame's parts took, as shares of all frames' time.

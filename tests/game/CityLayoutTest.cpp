@@ -227,36 +227,54 @@ TEST(CityStreets, AShatteredStoreyWindsDownItsOwnStreetOnly) {
     }
 }
 
-TEST(CityStreets, GridCarsDriveAlongTheirStreetsAndLeavePastEitherEnd) {
+// Every car of every street cruises: a lane whose wheels lose the road (its rays missing it)
+// leaves its cars sitting on their bellies, to be rammed by the next ones.
+TEST(CityStreets, CarsOfEveryLayoutCruiseAlongTheirStreets) {
+    struct Case {
+        int city;
+        std::set<int> axes;
+    };
+    for (const Case& c : {Case{0, {0}}, Case{3, {0}}, Case{6, {0}}, Case{9, {0, 2}}}) {
+        SCOPED_TRACE(c.city);
+        app::HeadlessRun run(CityRun(c.city, 2));
+        run.Run();
+        Engine& engine = run.GetEngine();
+        Scene& scene = *engine.CurrentScene();
+        struct Watched {
+            Ref<Car> car;
+            Vec3 from;
+        };
+        std::vector<Watched> watched;
+        for (Car* car : scene.FindObjectsOfType<Car>())
+            watched.push_back({car, car->GetTransform().Position()});
+        for (int i = 0; i < 60; ++i)
+            engine.Frame(1.0f / 60);
+        std::set<int> movedAlong;
+        std::set<float> ways;
+        for (const Watched& w : watched) {
+            Car* car = w.car.Get();
+            if (!car || !car->GetGameObject().ActiveSelf() || car->_carImpacted)
+                continue;
+            const CarManager& street = *car->_manager;
+            Vec3 to = car->GetTransform().Position();
+            float along = street.Along(to) - street.Along(w.from);
+            Vec3 across = street.OnLane(to, 0) - street.OnLane(w.from, 0);
+            EXPECT_NEAR(along * Heading(*car), 4, 1) << "a second at cruising speed";
+            EXPECT_LT(glm::length(Vec3(across.x, 0, across.z)), 0.2f) << "in its lane";
+            Vec3 span = street._rightSpawnNode->Position() - street._leftSpawnNode->Position();
+            movedAlong.insert(std::abs(span.x) > std::abs(span.z) ? 0 : 2);
+            ways.insert(Heading(*car));
+        }
+        EXPECT_EQ(movedAlong, c.axes) << "the axes cars moved along";
+        EXPECT_EQ(ways.size(), 2u) << "cars cruised both ways";
+    }
+}
+
+TEST(CityStreets, GridCarsLeavePastEitherEnd) {
     app::HeadlessRun run(CityRun(9, 2));
     run.Run();
     Engine& engine = run.GetEngine();
     Scene& scene = *engine.CurrentScene();
-    struct Watched {
-        Ref<Car> car;
-        Vec3 from;
-    };
-    std::vector<Watched> watched;
-    for (Car* car : scene.FindObjectsOfType<Car>())
-        watched.push_back({car, car->GetTransform().Position()});
-    for (int i = 0; i < 60; ++i)
-        engine.Frame(1.0f / 60);
-    std::set<int> movedAlong;
-    for (const Watched& w : watched) {
-        Car* car = w.car.Get();
-        if (!car || !car->GetGameObject().ActiveSelf() || car->_carImpacted)
-            continue;
-        const CarManager& street = *car->_manager;
-        Vec3 to = car->GetTransform().Position();
-        float along = street.Along(to) - street.Along(w.from);
-        Vec3 across = street.OnLane(to, 0) - street.OnLane(w.from, 0);
-        EXPECT_NEAR(along * Heading(*car), 4, 1) << "a second at cruising speed";
-        EXPECT_LT(glm::length(Vec3(across.x, 0, across.z)), 0.2f) << "in its lane";
-        Vec3 span = street._rightSpawnNode->Position() - street._leftSpawnNode->Position();
-        movedAlong.insert(std::abs(span.x) > std::abs(span.z) ? 0 : 2);
-    }
-    EXPECT_EQ(movedAlong, (std::set<int>{0, 2})) << "cars moved along x and along z";
-
     // A car put a little more than a unit past either end of its street goes back to the pool.
     for (bool leftEnd : {true, false}) {
         SCOPED_TRACE(leftEnd ? "left end" : "right end");
