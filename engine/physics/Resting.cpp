@@ -5,8 +5,9 @@
 // on another holds the whole heap awake for as long as it creeps. So a body that has been
 // still for kFreezeAfter while its island stays awake is frozen: it keeps its place as a
 // static obstacle (no mass, out of every island) and sleeps. It thaws when anything of ours
-// moves or pushes it (Impl::Wake), or when a body comes at it fast enough to have knocked a
-// sleeping one awake; what merely rests or creeps on it leaves it frozen.
+// moves or pushes it (Impl::Wake), when a kinematic body touches it, or when a body comes at
+// it fast enough to have knocked a sleeping one awake; what merely rests or creeps on it leaves
+// it frozen.
 
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/internal/WorldImpl.h"
@@ -31,11 +32,10 @@ bool Disturbs(const BodyRecord& other) {
     const btRigidBody& rb = *other.rigid;
     if (!rb.isActive() || other.frozen)
         return false;
-    if (other.kinematic) {
-        constexpr btScalar kStill = 0.1f;
-        return rb.getLinearVelocity().length2() > kStill * kStill ||
-               rb.getAngularVelocity().length2() > kStill * kStill;
-    }
+    // The library wakes whatever an awake kinematic body touches (it is moved by hand and
+    // carries no velocity of its own to judge by).
+    if (other.kinematic)
+        return true;
     const btScalar speed2 =
         std::max(other.preStepVelocity.length2(), rb.getLinearVelocity().length2());
     return speed2 > kWakeSpeed * kWakeSpeed;

@@ -76,6 +76,24 @@ TEST(Resting, AKnockWakesASleeperAndItSettlesAgain) {
     EXPECT_TRUE(heap.world.IsSleeping(heap.resting.body));
 }
 
+TEST(Resting, AKinematicBodyMovedAgainstASleeperWakesIt) {
+    Heap heap;
+    BodyDesc desc;
+    desc.kinematic = true;
+    desc.pose.position = {-3, 0.5f, 0};
+    const BodyId paddle = heap.world.CreateBody(desc);
+    heap.world.AddCollider(paddle, ColliderDesc::Box(Vec3(0), {1, 1, 1}));
+    heap.Run(2);
+    ASSERT_TRUE(heap.world.IsSleeping(heap.resting.body));
+    // Slid in by hand, as a kinematic body is moved: it carries no velocity of its own.
+    for (int i = 0; i < 60; ++i) {
+        heap.world.SetPose(paddle, {{-3 + 0.04f * float(i), 0.5f, 0}, math::Identity()});
+        heap.Run(kStep);
+    }
+    EXPECT_FALSE(heap.world.IsSleeping(heap.resting.body));
+    EXPECT_GT(heap.RestingAt().x, 0.05f) << "pushed along";
+}
+
 // What we do to a sleeper acts on it as on any body of its mass.
 TEST(Resting, ASleeperAnswersEveryChangeWithItsMass) {
     struct Case {
