@@ -95,6 +95,8 @@ Options ParseOptions(const std::vector<std::string>& args) {
             o.prefsDir = value();
         else if (a == "--script")
             o.scriptFile = value();
+        else if (a == "--record")
+            o.recordFile = value();
         else if (a == "--report")
             o.reportFile = value();
         else if (a == "--screenshot")
@@ -110,6 +112,8 @@ Options ParseOptions(const std::vector<std::string>& args) {
     }
     if (o.frames >= 0 && o.seconds >= 0)
         throw UsageError("give --frames or --seconds, not both");
+    if (o.headless && !o.recordFile.empty())
+        throw UsageError("--record records a window session; a headless run is its own script");
     return o;
 }
 
@@ -119,7 +123,7 @@ const char* UsageText() {
 Starts the game in a window. With --headless it runs with no window: scripted input, a fixed
 frame duration, and a JSON report of what happened.
 
-  --headless              run with no window (needs --frames or --seconds)
+  --headless              run with no window (needs --frames, --seconds or a recording)
   --play-or-demo          a window where one can be opened, else the headless demo
   --frames N              run N frames (a window run also stops after them)
   --seconds S             run S seconds of game time
@@ -131,7 +135,13 @@ frame duration, and a JSON report of what happened.
   --data DIR              level-data folder (default: the game's own data/)
   --prefs-dir DIR         where the player's choices are kept (default: the user's config
                           folder; headless runs keep them in memory unless this is given)
-  --script FILE           JSON list of input events for a headless run
+  --script FILE           JSON list of input events for a headless run, or a recording
+                          (its seed, scene, size, stored choices and frame durations
+                          replace the command line's; it runs as long as it was recorded
+                          unless --frames or --seconds say otherwise)
+  --record FILE           window: write the session's pointer input, frame durations,
+                          seed, scene, size and stored choices to FILE as a script, so that
+                          --headless --script FILE replays it
   --report FILE           write the run's JSON report there
   --screenshot FILE.png   headless: picture of the last frame
   --screenshot-at S:FILE.png  headless: picture at game time S (repeatable)

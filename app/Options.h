@@ -2,6 +2,7 @@
 // The command line of the game.
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -29,6 +30,10 @@ struct Options {
     std::string dataDir;
     std::string prefsDir;
     std::string scriptFile;
+    /// A window session's pointer input, frame durations and start, written as a script.
+    std::string recordFile;
+    /// Stored choices a run starts with (a recording's), before --city.
+    std::map<std::string, int> prefs;
     std::string reportFile;
     std::string screenshot;
     std::vector<std::pair<double, std::string>> screenshotsAt;

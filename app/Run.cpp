@@ -65,17 +65,34 @@ void InstallModules(Engine& engine, const std::filesystem::path& dataDir, bool h
     engine.AddSystemInstaller(ConnectDrawingToPhysics);
 }
 
+Options WithRecording(Options o, const Script& script) {
+    if (script.seed)
+        o.seed = *script.seed;
+    if (script.scene)
+        o.scene = *script.scene;
+    if (script.size) {
+        o.width = script.size->x;
+        o.height = script.size->y;
+    }
+    for (auto& [key, value] : script.prefs)
+        o.prefs[key] = value;
+    if (auto city = script.prefs.find("City"); city != script.prefs.end())
+        o.city = city->second;
+    return o;
+}
+
 void SetUpEngine(Engine& engine, const Options& o, bool headless,
                  const std::function<void(Engine&)>& extra) {
     if (!o.prefsDir.empty())
         engine.SetPrefs(std::make_unique<KeyValueStore>(o.prefsDir));
     else if (!headless)
         engine.SetPrefs(std::make_unique<KeyValueStore>(KeyValueStore::OpenDefault()));
-    // A headless run's clock starts from the seed, so that two runs agree.
-    if (headless)
+    if (headless || !o.recordFile.empty())
         engine.SetClock(std::make_unique<SteppingClock>(static_cast<int64_t>(o.seed)));
     engine.GetRandom().Seed(o.seed);
     engine.App().SetScreenSize(o.width, o.height);
+    for (auto& [key, value] : o.prefs)
+        engine.Prefs().SetInt(key, value);
     if (o.city)
         engine.Prefs().SetInt("City", *o.city);
     InstallModules(engine, o.dataDir.empty() ? DefaultDataDir() : std::filesystem::path(o.dataDir),
@@ -85,16 +102,23 @@ void SetUpEngine(Engine& engine, const Options& o, bool headless,
     engine.LoadScene(o.scene);
 }
 
+namespace {
+Script ScriptOf(const Options& o) {
+    return o.scriptFile.empty() ? Script{} : LoadScript(o.scriptFile);
+}
+} // namespace
+
 HeadlessRun::HeadlessRun(Options options, std::function<void(Engine&)> extra)
-    : options_(std::move(options)), screenshots_(options_) {
+    : script_(ScriptOf(options)), options_(WithRecording(std::move(options), script_)),
+      screenshots_(options_) {
+    if (options_.frames < 0 && options_.seconds < 0 && script_.frameMicros.empty())
+        throw UsageError("a headless run needs --frames N, --seconds S or a recorded script");
     if (screenshots_.Wanted() && options_.noRender)
         throw UsageError("screenshots need drawing: leave out --no-render");
-    double end = double(TotalFrames()) * options_.dt;
+    double end = EndTime();
     if (screenshots_.LastTime() > end + 1e-6)
         throw UsageError("--screenshot-at " + std::to_string(screenshots_.LastTime()) +
                          " is after the end of the run (" + std::to_string(end) + " s)");
-    if (!options_.scriptFile.empty())
-        events_ = LoadScript(options_.scriptFile);
     reportsDue_ = options_.reportsAt;
     std::stable_sort(reportsDue_.begin(), reportsDue_.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -111,7 +135,27 @@ HeadlessRun::HeadlessRun(Options options, std::function<void(Engine&)> extra)
 int64_t HeadlessRun::TotalFrames() const {
     if (options_.frames >= 0)
         return options_.frames;
-    return static_cast<int64_t>(std::ceil(std::max(0.0, options_.seconds) / options_.dt - 1e-6));
+    if (options_.seconds < 0)
+        return static_cast<int64_t>(script_.frameMicros.size());
+    // Whole frames of the recording, then the run's own, up to the time asked for.
+    double left = options_.seconds;
+    int64_t n = 0;
+    for (; n < static_cast<int64_t>(script_.frameMicros.size()) && left > 1e-6; ++n)
+        left -= FrameDt(n);
+    return n + static_cast<int64_t>(std::ceil(std::max(0.0, left) / options_.dt - 1e-6));
+}
+
+float HeadlessRun::FrameDt(int64_t frame) const {
+    if (frame < static_cast<int64_t>(script_.frameMicros.size()))
+        return FrameSeconds(script_.frameMicros[static_cast<size_t>(frame)]);
+    return options_.dt;
+}
+
+double HeadlessRun::EndTime() const {
+    double end = 0;
+    for (int64_t i = 0, n = TotalFrames(); i < n; ++i)
+        end += FrameDt(i);
+    return end;
 }
 
 void HeadlessRun::StartDrawing() {
@@ -129,8 +173,9 @@ void HeadlessRun::StartDrawing() {
 
 void HeadlessRun::FeedEvents(double until) {
     Pointer& pointer = engine_.GetPointer();
-    for (; nextEvent_ < events_.size() && events_[nextEvent_].t <= until + 1e-9; ++nextEvent_) {
-        const ScriptEvent& e = events_[nextEvent_];
+    const std::vector<ScriptEvent>& events = script_.events;
+    for (; nextEvent_ < events.size() && events[nextEvent_].t <= until + 1e-9; ++nextEvent_) {
+        const ScriptEvent& e = events[nextEvent_];
         std::optional<Vec2> at = e.at;
         if (e.world)
             at = engine_.LocateWorldPoint(*e.world);
@@ -170,8 +215,9 @@ Json HeadlessRun::Run() {
     int64_t total = TotalFrames();
     const RenderService& drawing = *engine_.Service<RenderService>();
     for (frames_ = 0; frames_ < total && !engine_.App().QuitRequested();) {
-        FeedEvents(engine_.GetTime().GameTime() + options_.dt);
-        engine_.Frame(options_.dt);
+        float dt = FrameDt(frames_);
+        FeedEvents(engine_.GetTime().GameTime() + dt);
+        engine_.Frame(dt);
         ++frames_;
         screenshots_.AfterFrame(engine_.GetTime().GameTime(), drawing);
         WriteDueReports(false);

@@ -24,15 +24,20 @@ void ConnectDrawingToPhysics(Scene& scene);
 /// The game's own level data (the source tree's data/ folder).
 std::filesystem::path DefaultDataDir();
 
-/// Prepares `engine` for a run as the options say and loads the first scene.
+/// Options with a recording's start in place of their own.
+Options WithRecording(Options options, const Script& script);
+
+/// Prepares `engine` for a run as the options say and loads the first scene. Headless and
+/// recorded runs read a clock that steps from the seed, so that a replay builds the same city.
 /// `extra` installs more (tests add their own component classes). Throws LoadError.
 void SetUpEngine(Engine& engine, const Options& options, bool headless,
                  const std::function<void(Engine&)>& extra = {});
 
-/// A headless run: scripted input at a fixed frame duration, drawn through EGL surfaceless
-/// unless drawing is off. Throws LoadError for bad level data or a bad script (before the
-/// first frame) and for a script event that cannot be placed, UsageError for screenshots that
-/// cannot be taken, and std::runtime_error when a screenshot cannot be written.
+/// A headless run: scripted input at a fixed frame duration (or a recording's durations),
+/// drawn through EGL surfaceless unless drawing is off. Throws LoadError for bad level data or
+/// a bad script (before the first frame) and for a script event that cannot be placed,
+/// UsageError for a run with no length or screenshots that cannot be taken, and
+/// std::runtime_error when a screenshot cannot be written.
 class HeadlessRun {
 public:
     explicit HeadlessRun(Options options, std::function<void(Engine&)> extra = {});
@@ -42,19 +47,23 @@ public:
 
 private:
     int64_t TotalFrames() const;
+    /// Duration of frame `frame`: the recording's, then the run's own.
+    float FrameDt(int64_t frame) const;
+    double EndTime() const;
     void StartDrawing();
     void FeedEvents(double until);
     /// Writes the --report-at reports whose time has come (all of them at the end).
     void WriteDueReports(bool atEnd);
     Json Report() const;
 
+    // The script comes first: a recording it holds changes the options.
+    Script script_;
     Options options_;
     Engine engine_;
     Screenshots screenshots_;
     std::vector<std::pair<double, std::string>> reportsDue_; ///< by time, earliest first
     size_t nextReport_ = 0;
     std::optional<PhysicsFloor> floor_;
-    std::vector<ScriptEvent> events_;
     size_t nextEvent_ = 0;
     int64_t frames_ = 0;
 };

@@ -3,8 +3,11 @@
 #include "engine/scene/Fields.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
+#include <limits>
 #include <sstream>
+#include <type_traits>
 
 namespace sm::app {
 
@@ -52,11 +55,11 @@ ScriptEvent ParseEvent(const Json& e, ScriptContext& ctx) {
         LoadContext::Scope s(ctx, "t");
         if (!e.contains("t"))
             ctx.Fail("a time \"t\" in seconds");
-        float t = 0;
-        FieldCodec<float>::Load(e["t"], t, ctx);
-        if (t < 0)
+        // Read whole: a recording's times sit between two frames' times, which a float
+        // would blur late in a long session.
+        if (!e["t"].is_number() || e["t"].get<double>() < 0)
             ctx.Expected("a time of 0 seconds or more", e["t"]);
-        ev.t = t;
+        ev.t = e["t"].get<double>();
     }
     ev.kind = ParseKind(e, ctx);
     if (ev.kind == ScriptEvent::Kind::Press) {
@@ -85,22 +88,13 @@ ScriptEvent ParseEvent(const Json& e, ScriptContext& ctx) {
     return ev;
 }
 
-} // namespace
-
-std::vector<ScriptEvent> ParseScript(const std::string& text, const std::string& file) {
-    ScriptContext ctx(file);
-    Json doc;
-    try {
-        doc = Json::parse(text);
-    } catch (const Json::parse_error& e) {
-        throw LoadError(file, "", std::string("not valid JSON (") + e.what() + ")");
-    }
-    if (!doc.is_array())
-        ctx.Expected("a list of events", doc);
+std::vector<ScriptEvent> ParseEvents(const Json& list, ScriptContext& ctx) {
+    if (!list.is_array())
+        ctx.Expected("a list of events", list);
     std::vector<ScriptEvent> events;
-    for (size_t i = 0; i < doc.size(); ++i) {
+    for (size_t i = 0; i < list.size(); ++i) {
         LoadContext::Scope s(ctx, i);
-        events.push_back(ParseEvent(doc[i], ctx));
+        events.push_back(ParseEvent(list[i], ctx));
         events.back().index = i;
     }
     std::stable_sort(events.begin(), events.end(),
@@ -108,13 +102,137 @@ std::vector<ScriptEvent> ParseScript(const std::string& text, const std::string&
     return events;
 }
 
-std::vector<ScriptEvent> LoadScript(const std::string& file) {
+/// A whole number of type T, `least` or more; anything else (a fraction, a number out of T's
+/// range) is refused. nlohmann reads non-negative integers as unsigned, negative ones as signed.
+template <class T> T Whole(const Json& j, T least, ScriptContext& ctx, const char* what) {
+    using Limits = std::numeric_limits<T>;
+    bool fits = false;
+    if (j.is_number_unsigned()) {
+        uint64_t u = j.get<uint64_t>();
+        fits = u <= static_cast<uint64_t>(Limits::max());
+        if constexpr (!Limits::is_signed)
+            fits = fits && u >= least;
+        else if (least > 0)
+            fits = fits && u >= static_cast<uint64_t>(least);
+    } else if (j.is_number_integer()) {
+        if constexpr (Limits::is_signed)
+            fits = j.get<int64_t>() >= static_cast<int64_t>(least);
+    }
+    if (!fits)
+        ctx.Expected(what, j);
+    return j.get<T>();
+}
+
+void ParseHeader(const Json& doc, Script& script, ScriptContext& ctx) {
+    static const char* const kKeys[] = {"seed", "scene", "size", "prefs", "frameMicros", "events"};
+    for (auto& [key, v] : doc.items())
+        if (std::find(std::begin(kKeys), std::end(kKeys), key) == std::end(kKeys)) {
+            LoadContext::Scope s(ctx, key);
+            ctx.Fail("one of seed, scene, size, prefs, frameMicros, events, not \"" + key + "\"");
+        }
+    if (doc.contains("seed")) {
+        LoadContext::Scope s(ctx, "seed");
+        script.seed = Whole<uint64_t>(doc["seed"], 0, ctx, "a seed of 0 or more");
+    }
+    if (doc.contains("scene")) {
+        LoadContext::Scope s(ctx, "scene");
+        if (!doc["scene"].is_string())
+            ctx.Expected("a scene name", doc["scene"]);
+        script.scene = doc["scene"].get<std::string>();
+    }
+    if (doc.contains("size")) {
+        LoadContext::Scope s(ctx, "size");
+        const Json& size = doc["size"];
+        if (!size.is_array() || size.size() != 2)
+            ctx.Expected("a screen size [width, height] in pixels", size);
+        script.size = IVec2(Whole<int>(size[0], 16, ctx, "a width of 16 or more"),
+                            Whole<int>(size[1], 16, ctx, "a height of 16 or more"));
+    }
+    if (doc.contains("prefs")) {
+        LoadContext::Scope s(ctx, "prefs");
+        if (!doc["prefs"].is_object())
+            ctx.Expected("the stored choices {\"key\": integer, ...}", doc["prefs"]);
+        for (auto& [key, v] : doc["prefs"].items()) {
+            LoadContext::Scope k(ctx, key);
+            script.prefs[key] = Whole<int>(v, std::numeric_limits<int>::min(), ctx, "an integer");
+        }
+    }
+    if (doc.contains("frameMicros")) {
+        LoadContext::Scope s(ctx, "frameMicros");
+        const Json& frames = doc["frameMicros"];
+        if (!frames.is_array())
+            ctx.Expected("a list of frame durations in microseconds", frames);
+        for (size_t i = 0; i < frames.size(); ++i) {
+            LoadContext::Scope f(ctx, i);
+            script.frameMicros.push_back(
+                Whole<uint32_t>(frames[i], 1, ctx, "a frame duration of 1 microsecond or more"));
+        }
+    }
+}
+
+Json EventJson(const ScriptEvent& e) {
+    static const char* const kNames[] = {"down", "move", "up", "tap", "press"};
+    Json j = {{"t", e.t}, {"do", kNames[static_cast<int>(e.kind)]}};
+    if (e.at)
+        j["at"] = FieldCodec<Vec2>::Dump(*e.at);
+    return j;
+}
+
+} // namespace
+
+float FrameSeconds(uint32_t micros) {
+    return static_cast<float>(static_cast<double>(micros) * 1e-6);
+}
+
+uint32_t FrameMicros(float seconds) {
+    return std::max<uint32_t>(1, static_cast<uint32_t>(std::lround(double(seconds) * 1e6)));
+}
+
+Script ParseScript(const std::string& text, const std::string& file) {
+    ScriptContext ctx(file);
+    Json doc;
+    try {
+        doc = Json::parse(text);
+    } catch (const Json::parse_error& e) {
+        throw LoadError(file, "", std::string("not valid JSON (") + e.what() + ")");
+    }
+    Script script;
+    if (doc.is_object() && !doc.contains("events"))
+        ctx.Fail("a list of events, or a recorded session with its \"events\"");
+    if (doc.is_object()) {
+        ParseHeader(doc, script, ctx);
+        LoadContext::Scope s(ctx, "events");
+        script.events = ParseEvents(doc["events"], ctx);
+    } else {
+        script.events = ParseEvents(doc, ctx);
+    }
+    return script;
+}
+
+Script LoadScript(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in)
         throw LoadError(file, "", "a readable script file");
     std::stringstream ss;
     ss << in.rdbuf();
     return ParseScript(ss.str(), file);
+}
+
+std::string WriteScript(const Script& script) {
+    Json doc = Json::object();
+    if (script.seed)
+        doc["seed"] = *script.seed;
+    if (script.scene)
+        doc["scene"] = *script.scene;
+    if (script.size)
+        doc["size"] = {script.size->x, script.size->y};
+    doc["prefs"] = script.prefs;
+    doc["frameMicros"] = script.frameMicros;
+    Json events = Json::array();
+    for (const ScriptEvent& e : script.events)
+        events.push_back(EventJson(e));
+    doc["events"] = std::move(events);
+    return doc.dump() + "\n";
 }
 
 } // namespace sm::app

@@ -5,9 +5,18 @@
 //   press                 with "name": a UI element, pressed through the real pointer path
 // A tap is a down and, on the next frame, an up. Events run in order of time (equal times in
 // the order written), at the start of the first frame that reaches their time.
+//
+// A recorded session (--record) is a script too, an object that carries what else the run
+// depends on, every key but "events" optional:
+//   {"seed": N, "scene": name, "size": [w, h], "prefs": {"City": 3, ...},
+//    "frameMicros": [16667, ...], "events": [...]}
+// frameMicros are the frame durations in microseconds, in order: a run given them runs that
+// many frames at those durations (then, if asked for more, at the run's own).
 
 #include "engine/core/Math.h"
 
+#include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,8 +33,25 @@ struct ScriptEvent {
     std::string name;
 };
 
+struct Script {
+    std::vector<ScriptEvent> events;
+    std::optional<uint64_t> seed;
+    std::optional<std::string> scene;
+    std::optional<IVec2> size;
+    std::map<std::string, int> prefs;
+    std::vector<uint32_t> frameMicros;
+};
+
+/// A frame duration of a recording, in seconds: the one conversion both the window and the
+/// replay use, so that they step by the same floats.
+float FrameSeconds(uint32_t micros);
+/// The nearest whole microseconds of a measured frame duration (at least one).
+uint32_t FrameMicros(float seconds);
+
 /// Reads a script; throws LoadError naming the file, the JSON path and what was expected.
-std::vector<ScriptEvent> ParseScript(const std::string& text, const std::string& file);
-std::vector<ScriptEvent> LoadScript(const std::string& file);
+Script ParseScript(const std::string& text, const std::string& file);
+Script LoadScript(const std::string& file);
+/// The object form of `script`; events with "at" only (what a recording holds).
+std::string WriteScript(const Script& script);
 
 } // namespace sm::app

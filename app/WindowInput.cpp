@@ -20,46 +20,63 @@ Vec2 PointerInput::FromTouch(float x, float y) const {
     return {x * float(drawable_.x), (1.0f - y) * float(drawable_.y)};
 }
 
+void Apply(const PointerChange& change, Pointer& pointer) {
+    switch (change.kind) {
+    case PointerChange::Kind::Down:
+        return pointer.Down(change.at);
+    case PointerChange::Kind::Move:
+        return pointer.Move(change.at);
+    case PointerChange::Kind::Up:
+        return pointer.Up(change.at);
+    }
+}
+
 bool PointerInput::Handle(const SDL_Event& e, Pointer& pointer) {
+    PointerRead read = Read(e);
+    if (read.change)
+        Apply(*read.change, pointer);
+    return read.taken;
+}
+
+PointerRead PointerInput::Read(const SDL_Event& e) {
+    using Kind = PointerChange::Kind;
     switch (e.type) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
         if (e.button.which == SDL_TOUCH_MOUSEID)
-            return true; // made from a touch: the finger events carry it
+            return {true, {}}; // made from a touch: the finger events carry it
         if (e.button.button != SDL_BUTTON_LEFT)
-            return false;
-        if (e.type == SDL_MOUSEBUTTONDOWN)
-            pointer.Down(FromWindow(e.button.x, e.button.y));
-        else
-            pointer.Up(FromWindow(e.button.x, e.button.y));
-        return true;
+            return {};
+        return {true, PointerChange{e.type == SDL_MOUSEBUTTONDOWN ? Kind::Down : Kind::Up,
+                                    FromWindow(e.button.x, e.button.y)}};
     case SDL_MOUSEMOTION:
-        if (e.motion.which != SDL_TOUCH_MOUSEID)
-            pointer.Move(FromWindow(e.motion.x, e.motion.y));
-        return true;
+        if (e.motion.which == SDL_TOUCH_MOUSEID)
+            return {true, {}};
+        return {true, PointerChange{Kind::Move, FromWindow(e.motion.x, e.motion.y)}};
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
-    case SDL_FINGERUP: {
-        if (e.tfinger.touchId == SDL_MOUSE_TOUCHID)
-            return true;
-        if (e.type == SDL_FINGERDOWN && !finger_)
-            finger_ = e.tfinger.fingerId;
-        if (finger_ != e.tfinger.fingerId)
-            return true;
-        Vec2 at = FromTouch(e.tfinger.x, e.tfinger.y);
-        if (e.type == SDL_FINGERDOWN) {
-            pointer.Down(at);
-        } else if (e.type == SDL_FINGERMOTION) {
-            pointer.Move(at);
-        } else {
-            pointer.Up(at);
-            finger_.reset();
-        }
-        return true;
-    }
+    case SDL_FINGERUP:
+        return Finger(e);
     default:
-        return false;
+        return {};
     }
+}
+
+PointerRead PointerInput::Finger(const SDL_Event& e) {
+    using Kind = PointerChange::Kind;
+    if (e.tfinger.touchId == SDL_MOUSE_TOUCHID)
+        return {true, {}};
+    if (e.type == SDL_FINGERDOWN && !finger_)
+        finger_ = e.tfinger.fingerId;
+    if (finger_ != e.tfinger.fingerId)
+        return {true, {}};
+    Vec2 at = FromTouch(e.tfinger.x, e.tfinger.y);
+    if (e.type == SDL_FINGERDOWN)
+        return {true, PointerChange{Kind::Down, at}};
+    if (e.type == SDL_FINGERMOTION)
+        return {true, PointerChange{Kind::Move, at}};
+    finger_.reset();
+    return {true, PointerChange{Kind::Up, at}};
 }
 
 } // namespace sm::app

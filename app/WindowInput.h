@@ -7,6 +7,7 @@
 // and so are touch events it made from the mouse. A second finger is ignored while the first
 // is down.
 
+#include "app/Recorder.h"
 #include "engine/core/Math.h"
 #include "engine/platform/Pointer.h"
 
@@ -16,17 +17,28 @@
 
 namespace sm::app {
 
+/// What one SDL event means for the pointer.
+struct PointerRead {
+    bool taken = false; // pointer input (even when dropped)
+    std::optional<PointerChange> change;
+};
+
+/// Feeds `change` to `pointer`.
+void Apply(const PointerChange& change, Pointer& pointer);
+
 class PointerInput {
 public:
     /// The window's size in screen coordinates and its drawable's in pixels (high-DPI
     /// screens have more pixels than coordinates).
     void SetSizes(IVec2 window, IVec2 drawable);
+    PointerRead Read(const SDL_Event& event);
     /// Feeds `event` to `pointer` when it is pointer input; returns whether it was.
     bool Handle(const SDL_Event& event, Pointer& pointer);
 
 private:
     Vec2 FromWindow(int x, int y) const;
     Vec2 FromTouch(float x, float y) const;
+    PointerRead Finger(const SDL_Event& e);
 
     IVec2 window_{1};
     IVec2 drawable_{1};

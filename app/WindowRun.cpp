@@ -49,6 +49,16 @@ std::unique_ptr<GlContext> OpenContext(Window& window) {
     }
 }
 
+/// What a replay of this session has to start from.
+Script Start(const Options& o, Engine& engine) {
+    Script start;
+    start.seed = o.seed;
+    start.scene = o.scene;
+    start.size = IVec2(o.width, o.height);
+    start.prefs = engine.Prefs().Values(); // --city among them
+    return start;
+}
+
 } // namespace
 
 WindowRun::WindowRun(const Options& options) : options_(options) {
@@ -62,7 +72,11 @@ WindowRun::WindowRun(const Options& options) : options_(options) {
     sized.width = drawable.x;
     sized.height = drawable.y;
     engine_ = std::make_unique<Engine>();
-    SetUpEngine(*engine_, sized, false);
+    SetUpEngine(*engine_, sized, false, [&](Engine& engine) {
+        // Before the scene is read: the stored choices as the scene will find them.
+        if (!sized.recordFile.empty())
+            recorder_.emplace(sized.recordFile, Start(sized, engine));
+    });
     engine_->Service<RenderService>()->Attach(std::move(context));
     Resized();
 }
@@ -74,12 +88,20 @@ WindowRun::~WindowRun() {
 
 void WindowRun::Resized() {
     IVec2 drawable = window_->DrawableSize();
+    if (recorder_ && drawable != engine_->App().ScreenSize())
+        recorder_->Resized();
     engine_->App().SetScreenSize(drawable.x, drawable.y);
     pointer_.SetSizes(window_->Size(), drawable);
 }
 
 void WindowRun::Handle(const SDL_Event& e) {
-    if (pointer_.Handle(e, engine_->GetPointer()))
+    PointerRead read = pointer_.Read(e);
+    if (read.change) {
+        Apply(*read.change, engine_->GetPointer());
+        if (recorder_)
+            recorder_->Add(*read.change);
+    }
+    if (read.taken)
         return;
     switch (e.type) {
     case SDL_QUIT:
@@ -125,7 +147,11 @@ int WindowRun::Run() {
         if (closed_)
             break;
         ApplyAppWishes();
-        engine_->Frame(dt);
+        // Whole microseconds, which a recording keeps exactly.
+        uint32_t micros = FrameMicros(dt);
+        engine_->Frame(FrameSeconds(micros));
+        if (recorder_)
+            recorder_->EndFrame(micros);
         context.Present();
 
         int rate = engine_->App().TargetFrameRate();
@@ -136,6 +162,8 @@ int WindowRun::Run() {
         dt = std::min(std::chrono::duration<float>(now - last).count(), kMaxFrameSeconds);
         last = now;
     }
+    if (recorder_)
+        recorder_->Write();
     return 0;
 }
 

@@ -23,15 +23,16 @@ public:
 class WindowRun {
 public:
     /// Opens the window and loads the first scene. Throws DisplayUnavailable when no window
-    /// can be opened, LoadError for bad level data and UsageError for screenshots (those are
-    /// taken by headless runs).
+    /// can be opened, LoadError for bad level data, UsageError for screenshots (those are
+    /// taken by headless runs) and std::runtime_error when the recording cannot be written.
     explicit WindowRun(const Options& options);
     ~WindowRun();
     WindowRun(const WindowRun&) = delete;
     WindowRun& operator=(const WindowRun&) = delete;
 
     /// Runs frames until the window closes, the game quits or the frames or seconds the
-    /// options give are done. Returns the exit status.
+    /// options give are done, then writes the recording if one is kept. Returns the exit
+    /// status; throws std::runtime_error when the recording cannot be written.
     int Run();
     /// Handles one event as the loop would (tests feed events through here).
     void Handle(const SDL_Event& event);
@@ -49,6 +50,7 @@ private:
     std::unique_ptr<Window> window_;
     std::unique_ptr<Engine> engine_;
     PointerInput pointer_;
+    std::optional<Recorder> recorder_;
     std::optional<bool> screenKeptAwake_;
     bool closed_ = false;
 };

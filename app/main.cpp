@@ -20,8 +20,6 @@ constexpr int kExitBadData = 2;
 constexpr int kExitUsage = 64;
 
 int Headless(const Options& o) {
-    if (o.frames < 0 && o.seconds < 0)
-        throw UsageError("a headless run needs --frames N or --seconds S");
     HeadlessRun run(o);
     Json report = run.Run();
     if (o.reportFile.empty()) {

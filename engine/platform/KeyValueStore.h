@@ -40,6 +40,8 @@ public:
     bool Has(const std::string& key) const;
     /// `fallback` when the key is missing (a damaged file has no keys).
     int GetInt(const std::string& key, int fallback = 0) const;
+    /// Every stored key and its value.
+    const std::map<std::string, int>& Values() const { return values_; }
 
     // Each change is written to disk before it returns. False when the file could not be
     // written: the old file stays as it was, the new values are kept in memory and go to disk

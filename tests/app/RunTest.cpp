@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sys/wait.h>
+#include <tuple>
 
 namespace sm::app {
 namespace {
@@ -123,7 +124,8 @@ TEST(Script, EventsAreSortedByTimeAndTapsBecomeDownThenUp) {
     auto events = ParseScript(R"([{"t": 1, "do": "tap", "at": [10, 20]},
                                   {"t": 0.5, "do": "press", "name": "Bomb"},
                                   {"t": 1, "do": "down", "world": [1, 2, 3]}])",
-                              "s.json");
+                              "s.json")
+                      .events;
     ASSERT_EQ(events.size(), 3u);
     EXPECT_EQ(events[0].kind, ScriptEvent::Kind::Press);
     EXPECT_EQ(events[0].name, "Bomb");
@@ -147,8 +149,50 @@ TEST(Script, BadScriptsAreRefusedBeforeTheRun) {
         {"press without a name", R"([{"t": 1, "do": "press"}])", {"/0", "name"}},
         {"unknown key", R"([{"t": 1, "do": "tap", "at": [1, 1], "speed": 3}])", {"/0/speed"}},
         {"not JSON", "[{]", {"s.json", "not valid JSON"}},
+        {"session without events", R"({"seed": 1})", {"s.json", "\"events\""}},
+        {"unknown session key", R"({"speed": 2, "events": []})", {"/speed", "frameMicros"}},
+        {"negative seed", R"({"seed": -1, "events": []})", {"/seed", "0 or more"}},
+        {"tiny size", R"({"size": [8, 100], "events": []})", {"/size", "16 or more"}},
+        {"fractional choice",
+         R"({"prefs": {"City": 1.5}, "events": []})",
+         {"/prefs/City", "an integer"}},
+        {"empty frame", R"({"frameMicros": [16667, 0], "events": []})", {"/frameMicros/1"}},
+        {"bad session event",
+         R"({"events": [{"t": 1, "do": "jump", "at": [1, 1]}]})",
+         {"/events/0/do", "jump"}},
     };
     test::ExpectRefused(cases, [](const std::string& text) { ParseScript(text, "s.json"); });
+}
+
+TEST(Script, ARecordedSessionReadsBackAsWritten) {
+    Script recorded;
+    recorded.seed = 18446744073709551615ull;
+    recorded.scene = "Main";
+    recorded.size = IVec2(800, 600);
+    recorded.prefs = {{"City", 9}, {"Weather", -2}};
+    recorded.frameMicros = {16667, 100000, 1};
+    for (auto [t, kind, at] : {std::tuple{0.0083335, ScriptEvent::Kind::Down, Vec2(0.5f, 1.25f)},
+                               {1234.5678901234, ScriptEvent::Kind::Move, Vec2(1e-3f, 719.5f)},
+                               {1234.6, ScriptEvent::Kind::Up, Vec2(3, 4)}})
+        recorded.events.push_back({t, recorded.events.size(), kind, at, std::nullopt, ""});
+
+    Script read = ParseScript(WriteScript(recorded), "r.json");
+    EXPECT_EQ(read.seed, recorded.seed);
+    EXPECT_EQ(read.scene, recorded.scene);
+    EXPECT_EQ(read.size, recorded.size);
+    EXPECT_EQ(read.prefs, recorded.prefs);
+    EXPECT_EQ(read.frameMicros, recorded.frameMicros);
+    ASSERT_EQ(read.events.size(), recorded.events.size());
+    for (size_t i = 0; i < read.events.size(); ++i) {
+        EXPECT_EQ(read.events[i].t, recorded.events[i].t) << "times are kept whole";
+        EXPECT_EQ(read.events[i].kind, recorded.events[i].kind);
+        EXPECT_EQ(read.events[i].at, recorded.events[i].at);
+    }
+    // The frame durations a window measures are kept to the microsecond, and both sides step
+    // by the same float.
+    EXPECT_EQ(FrameMicros(1.0f / 60), 16667u);
+    EXPECT_EQ(FrameMicros(0), 1u);
+    EXPECT_EQ(FrameSeconds(16667), static_cast<float>(0.016667));
 }
 
 TEST(Options, BadCommandLinesAreRefused) {
@@ -162,6 +206,7 @@ TEST(Options, BadCommandLinesAreRefused) {
                                                        {"--report-at", "2"},
                                                        {"--report-at", "-1:r.json"},
                                                        {"--city", "-1"},
+                                                       {"--headless", "--record", "r.json"},
                                                        {"--wat"}};
     for (auto& args : bad)
         EXPECT_THROW(ParseOptions(args), UsageError) << args[0];

@@ -2,6 +2,7 @@
 // no display; and the pointer made of SDL's mouse and touch events.
 
 #include "app/WindowRun.h"
+#include "app/Run.h"
 #include "engine/render/RenderModule.h"
 #include "tests/support/TempDir.h"
 
@@ -86,13 +87,13 @@ protected:
         SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy"); // a window run opens a real sound device
     }
     void TearDown() override { SDL_Quit(); }
+#if defined(__SANITIZE_ADDRESS__)
+    // SDL's EGL loading on the offscreen driver leaks a few blocks of its own.
+    __lsan::ScopedDisabler sdlLeaks_;
+#endif
 };
 
 TEST_F(OffscreenWindowRun, DrawsFeedsThePointerAndClosesCleanly) {
-#if defined(__SANITIZE_ADDRESS__)
-    // SDL's EGL loading on the offscreen driver leaks a few blocks of its own.
-    __lsan::ScopedDisabler sdlLeaks;
-#endif
     Options o;
     o.dataDir = SMITHEREENS_APP_TEST_DATA_DIR;
     o.scene = "Shot";
@@ -134,6 +135,97 @@ TEST_F(OffscreenWindowRun, DrawsFeedsThePointerAndClosesCleanly) {
     EXPECT_EQ(run.Run(), 0);
     EXPECT_TRUE(run.Closed());
     EXPECT_EQ(engine.GetTime().FrameCount(), 2);
+}
+
+/// A mouse event at a point given in pixels from the bottom left, as SDL would send it.
+SDL_Event MouseAt(Uint32 type, Vec2 at, int height) {
+    SDL_Event e{};
+    e.type = type;
+    int x = static_cast<int>(at.x), y = height - 1 - static_cast<int>(at.y);
+    if (type == SDL_MOUSEMOTION) {
+        e.motion.x = x;
+        e.motion.y = y;
+    } else {
+        e = Button(type, x, y);
+    }
+    return e;
+}
+
+Json ReplayReport(const std::string& script) {
+    Options o;
+    o.headless = true;
+    o.noRender = true;
+    o.scriptFile = script;
+    HeadlessRun run(o);
+    Json r = run.Run();
+    for (const char* timing :
+         {"frameCpuMs", "fixedStepCpuMs", "peakRssMiB", "sceneStartMs", "share"})
+        r.erase(timing);
+    return r;
+}
+
+TEST_F(OffscreenWindowRun, ARecordedSessionReplaysHeadlessAsItWasPlayed) {
+    test::TempDir dir;
+    Options o;
+    o.width = 480;
+    o.height = 270;
+    o.seed = 42;
+    o.city = 3;
+    o.frames = 1; // one frame per Run, with the input fed between them
+    o.prefsDir = dir / "prefs";
+    o.recordFile = dir / "session.json";
+    uint64_t sessionHash = 0;
+    int64_t sessionFrames = 0;
+    {
+        WindowRun run(o);
+        Engine& engine = run.GetEngine();
+        int height = engine.App().ScreenSize().y;
+        std::optional<Vec2> bomb = engine.LocateElement("Bomb");
+        ASSERT_TRUE(bomb);
+        Vec2 centre = Vec2(engine.App().ScreenSize()) * 0.5f;
+        // A press of the bomb's button, a tap on the city and a drag across it.
+        std::vector<std::vector<SDL_Event>> input(90);
+        input[2] = {MouseAt(SDL_MOUSEBUTTONDOWN, *bomb, height)};
+        input[3] = {MouseAt(SDL_MOUSEBUTTONUP, *bomb, height)};
+        input[10] = {MouseAt(SDL_MOUSEBUTTONDOWN, centre, height),
+                     MouseAt(SDL_MOUSEBUTTONUP, centre, height)};
+        input[40] = {MouseAt(SDL_MOUSEBUTTONDOWN, centre + Vec2(60, 0), height)};
+        for (int f = 41; f < 60; ++f)
+            input[size_t(f)] = {
+                MouseAt(SDL_MOUSEMOTION, centre + Vec2(60 - 5 * (f - 40), 3), height)};
+        input[60] = {MouseAt(SDL_MOUSEBUTTONUP, centre + Vec2(-40, 3), height)};
+        for (auto& frame : input) {
+            for (const SDL_Event& e : frame)
+                run.Handle(e);
+            ASSERT_EQ(run.Run(), 0);
+        }
+        sessionHash = StateHash(*engine.CurrentScene());
+        sessionFrames = engine.GetTime().FrameCount();
+    }
+
+    Script recorded = LoadScript(o.recordFile);
+    EXPECT_EQ(recorded.seed, 42u);
+    EXPECT_EQ(recorded.size, IVec2(480, 270));
+    EXPECT_EQ(recorded.prefs.at("City"), 3);
+    EXPECT_EQ(static_cast<int64_t>(recorded.frameMicros.size()), sessionFrames);
+    EXPECT_EQ(recorded.events.size(), 2u + 2u + 1u + 19u + 1u);
+
+    Json first = ReplayReport(o.recordFile);
+    EXPECT_EQ(first, ReplayReport(o.recordFile));
+    EXPECT_EQ(first["frames"], sessionFrames);
+    EXPECT_EQ(first["city"], 3);
+    EXPECT_GE(first["weaponsFired"].value("Bomb", 0), 1) << first.dump();
+    EXPECT_EQ(first["stateHash"], sessionHash) << "the replay ends where the session did";
+}
+
+TEST_F(OffscreenWindowRun, ARecordingThatCannotBeWrittenIsRefusedAtTheStart) {
+    test::TempDir dir;
+    Options o;
+    o.dataDir = SMITHEREENS_APP_TEST_DATA_DIR;
+    o.scene = "Shot";
+    o.prefsDir = dir.Path().string();
+    o.recordFile = dir / "no such folder/session.json";
+    EXPECT_THROW(WindowRun run(o), std::runtime_error);
 }
 
 TEST_F(OffscreenWindowRun, ScreenshotsAreLeftToHeadlessRuns) {
