@@ -7,6 +7,7 @@
 #include "engine/ui/Button.h"
 #include "game/frame/Game.h"
 #include "game/frame/PoolManager.h"
+#include "game/ui/Menu.h"
 
 #include <gtest/gtest.h>
 
@@ -117,6 +118,10 @@ private:
         std::vector<Button*> buttons = engine_.CurrentScene()->FindObjectsOfType<Button>();
         if (buttons.empty())
             return;
+        // The privacy button would open the desktop's browser: its press goes the whole way
+        // but the page stays shut.
+        for (Menu* menu : engine_.CurrentScene()->FindObjectsOfType<Menu>())
+            menu->SetUrlOpener([](const std::string&) { return true; });
         const std::string& name = buttons[Draw(buttons.size())]->GetGameObject().Name();
         if (std::optional<Vec2> at = engine_.LocateElement(name))
             Tap(*at);
