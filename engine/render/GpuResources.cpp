@@ -8,15 +8,8 @@ namespace sm {
 
 namespace {
 
-struct Vertex {
-    Vec3 position;
-    Vec3 normal;
-    Vec2 uv;
-    Vec4 color;
-};
-
-std::vector<Vertex> Interleave(const Mesh& mesh) {
-    std::vector<Vertex> out(mesh.VertexCount());
+std::vector<GpuVertex> Interleave(const Mesh& mesh) {
+    std::vector<GpuVertex> out(mesh.VertexCount());
     for (size_t i = 0; i < out.size(); ++i) {
         out[i].position = mesh.Positions()[i];
         out[i].normal = mesh.Normals().empty() ? math::Up() : mesh.Normals()[i];
@@ -43,23 +36,23 @@ std::vector<uint8_t> PackIndices(const Mesh& mesh, std::vector<GpuMesh::Range>& 
     return bytes;
 }
 
-void SetAttributes() {
-    auto stride = GLsizei(sizeof(Vertex));
+} // namespace
+
+void SetGpuVertexAttributes() {
+    auto stride = GLsizei(sizeof(GpuVertex));
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(offsetof(Vertex, position)));
+                          reinterpret_cast<void*>(offsetof(GpuVertex, position)));
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(offsetof(Vertex, normal)));
+                          reinterpret_cast<void*>(offsetof(GpuVertex, normal)));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(offsetof(Vertex, uv)));
+                          reinterpret_cast<void*>(offsetof(GpuVertex, uv)));
     glEnableVertexAttribArray(3);
     glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(offsetof(Vertex, color)));
+                          reinterpret_cast<void*>(offsetof(GpuVertex, color)));
 }
-
-} // namespace
 
 void GpuMesh::Sync(const Mesh& mesh) {
     if (version_ == mesh.Version())
@@ -76,7 +69,7 @@ void GpuMesh::Sync(const Mesh& mesh) {
         indices_ = gl::MakeBuffer();
         glBindVertexArray(vao_.Get());
         glBindBuffer(GL_ARRAY_BUFFER, vertices_.Get());
-        SetAttributes();
+        SetGpuVertexAttributes();
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices_.Get());
     } else {
         glBindVertexArray(vao_.Get());
@@ -86,11 +79,11 @@ void GpuMesh::Sync(const Mesh& mesh) {
     indexType_ = wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
     std::vector<uint8_t> indexBytes =
         wide ? PackIndices<uint32_t>(mesh, ranges_) : PackIndices<uint16_t>(mesh, ranges_);
-    std::vector<Vertex> vertices = Interleave(mesh);
+    std::vector<GpuVertex> vertices = Interleave(mesh);
     // Streamed meshes get fresh storage each time, so the driver never waits on a draw that
     // still reads the old contents.
     GLenum usage = mesh.IsDynamic() ? GL_STREAM_DRAW : GL_STATIC_DRAW;
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(Vertex)), vertices.data(),
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(GpuVertex)), vertices.data(),
                  usage);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indexBytes.size()), indexBytes.data(), usage);
     glBindVertexArray(0);

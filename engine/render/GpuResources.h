@@ -14,6 +14,17 @@
 
 namespace sm {
 
+/// One vertex as the mesh shaders read it (attribute locations 0..3).
+struct GpuVertex {
+    Vec3 position;
+    Vec3 normal;
+    Vec2 uv;
+    Vec4 color;
+};
+
+/// Points the bound vertex array's attributes at GpuVertex fields of the bound array buffer.
+void SetGpuVertexAttributes();
+
 class GpuMesh {
 public:
     struct Range {

@@ -287,6 +287,7 @@ void RenderSystem::Draw(Camera* camera, const std::vector<size_t>& seen) {
     figures_.drawCalls = stats.drawCalls + uiDraws;
     figures_.maxDrawCalls = std::max(figures_.maxDrawCalls, figures_.drawCalls);
     figures_.triangles = stats.triangles;
+    figures_.batchedItems = stats.batchedItems;
 }
 
 FrameStats RenderSystem::DrawScene(Camera& camera, const std::vector<size_t>& seen,
@@ -337,6 +338,7 @@ void RenderSystem::EndFrame() {
 void RenderSystem::Report(Json& report) const {
     report["drawCalls"] = {{"last", figures_.drawCalls}, {"max", figures_.maxDrawCalls}};
     report["triangles"] = figures_.triangles;
+    report["batchedItems"] = figures_.batchedItems;
     report["renderersVisible"] = figures_.renderersVisible;
 }
 

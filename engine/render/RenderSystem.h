@@ -46,6 +46,7 @@ public:
         int drawCalls = 0; ///< of the last frame drawn (scene, post-processing, interface)
         int maxDrawCalls = 0;
         int triangles = 0;        ///< scene triangles of the last frame drawn
+        int batchedItems = 0;     ///< of the last frame drawn: scene items drawn in batches
         int renderersVisible = 0; ///< seen by the main camera at the last frame end
     };
 

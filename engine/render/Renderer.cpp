@@ -1,6 +1,7 @@
 #include "engine/render/Renderer.h"
 
 #include "engine/core/Log.h"
+#include "engine/render/Batching.h"
 #include "engine/render/GpuResources.h"
 #include "engine/render/RenderTarget.h"
 #include "engine/render/ShaderProgram.h"
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <unordered_map>
@@ -81,10 +83,6 @@ unsigned VariantFor(const Material& material, bool shadows) {
 constexpr int kMaxBloomLevels = 3;
 constexpr float kBloomScatter = 0.75f; // share of the wider levels in each narrower one
 
-Mat3 NormalMatrix(const Mat4& m) {
-    return glm::transpose(glm::inverse(Mat3(m)));
-}
-
 IVec2 Rounded(Vec2 v) {
     return glm::max(IVec2(1), IVec2(glm::round(v)));
 }
@@ -93,14 +91,86 @@ struct ShaderEntry {
     ShaderSource source;
     std::array<std::unique_ptr<ShaderProgram>, kVariants> programs;
     std::array<bool, kVariants> failed{};
+    /// Its items may be drawn in world space with an identity model matrix: only the mesh
+    /// vertex stage is known to use the matrices for nothing but moving vertices there.
+    bool batchable = false;
 };
+
+ShaderEntry MakeEntry(ShaderSource source) {
+    ShaderEntry entry;
+    entry.batchable = source.vertex == shaders::kMeshVertex;
+    entry.source = std::move(source);
+    return entry;
+}
 
 struct Queued {
     size_t item;
     ShaderProgram* program;
-    const ShaderSource* source;
+    const ShaderEntry* entry;
     float depth;
 };
+
+constexpr size_t kNone = std::numeric_limits<size_t>::max();
+
+// Where an item may touch the picture, in normalised device coordinates (everywhere when
+// part of it lies behind the eye).
+struct ScreenRect {
+    Vec2 lo{-std::numeric_limits<float>::max()};
+    Vec2 hi{std::numeric_limits<float>::max()};
+
+    bool Overlaps(const ScreenRect& o) const {
+        return lo.x <= o.hi.x && o.lo.x <= hi.x && lo.y <= o.hi.y && o.lo.y <= hi.y;
+    }
+    void Encapsulate(const ScreenRect& o) {
+        lo = glm::min(lo, o.lo);
+        hi = glm::max(hi, o.hi);
+    }
+};
+
+ScreenRect ProjectedRect(const Mat4& viewProjection, const Bounds& b) {
+    ScreenRect rect{Vec2(std::numeric_limits<float>::max()),
+                    Vec2(-std::numeric_limits<float>::max())};
+    for (int i = 0; i < 8; ++i) {
+        Vec3 corner = b.center + b.extents * Vec3(i & 1 ? 1 : -1, i & 2 ? 1 : -1, i & 4 ? 1 : -1);
+        Vec4 clip = viewProjection * Vec4(corner, 1.0f);
+        if (clip.w <= 1e-6f)
+            return {};
+        Vec2 ndc = Vec2(clip) / clip.w;
+        rect.lo = glm::min(rect.lo, ndc);
+        rect.hi = glm::max(rect.hi, ndc);
+    }
+    return rect;
+}
+
+// What goes out with one state set-up: a single item, or (batchable, two or more members)
+// a batch of items that share program and material, drawn with one call.
+struct Group {
+    Group(ShaderProgram* p, const ShaderSource* s, const Material* m, bool canBatch,
+          ScreenRect where = {})
+        : program(p), source(s), material(m), batchable(canBatch), rect(where) {}
+
+    ShaderProgram* program = nullptr; ///< nullptr in the shadow pass
+    const ShaderSource* source = nullptr;
+    const Material* material = nullptr;
+    bool batchable = false;
+    std::vector<size_t> members; ///< items, in draw order
+    ScreenRect rect;             ///< of the members (transparent groups)
+    GpuMesh::Range range;        ///< in the batch buffer, when drawn as a batch
+
+    bool Batched() const { return range.count > 0; }
+    bool Takes(const Queued& q, const Material* m) const {
+        return batchable && program == q.program && material == m;
+    }
+};
+
+// The shadow map's view, before anything is drawn into it.
+struct ShadowView {
+    Mat4 lightMatrix{1};
+    std::vector<size_t> casters; ///< items inside the light's view
+};
+
+// A transparent item looks back at most this far for a batch of its kind to join.
+constexpr size_t kBatchLookBack = 32;
 
 } // namespace
 
@@ -113,8 +183,7 @@ struct Renderer::Impl {
              {std::pair{"Lit", shaders::Lit()}, std::pair{"Unlit", shaders::Unlit()},
               std::pair{"Particle", shaders::Particle()}, std::pair{"Sky", shaders::Sky()},
               std::pair{"Background", shaders::Background()}}) {
-            ShaderEntry& entry = this->shaders[name];
-            entry.source = source;
+            ShaderEntry& entry = this->shaders[name] = MakeEntry(source);
             entry.programs[0] = Compile(name, entry.source, 0);
         }
         depth = Compile("Depth", {shaders::kMeshVertex, shaders::kDepthFragment, {}}, 0);
@@ -137,7 +206,7 @@ struct Renderer::Impl {
     }
 
     // Nullptr (logged once) for an unknown shader or one that fails to build.
-    ShaderProgram* Program(const std::string& name, unsigned variant, const ShaderSource** source) {
+    ShaderProgram* Program(const std::string& name, unsigned variant, const ShaderEntry** found) {
         auto it = shaders.find(name);
         if (it == shaders.end()) {
             if (unknownShaders.insert(name).second)
@@ -153,7 +222,7 @@ struct Renderer::Impl {
                 log::Error(std::string("render: ") + e.what());
             }
         }
-        *source = &entry.source;
+        *found = &entry;
         return entry.programs[variant].get();
     }
 
@@ -262,23 +331,24 @@ struct Renderer::Impl {
         }
     }
 
-    void DrawMesh(const ShaderProgram& p, const DrawItem& item, const GpuMesh& gpu, bool mainPass) {
-        GpuMesh::Range range = gpu.SubMesh(item.subMesh);
-        if (range.count == 0)
-            return;
-        glUniformMatrix4fv(p.ModelLocation(), 1, GL_FALSE, &item.world[0][0]);
-        if (p.NormalMatrixLocation() >= 0) {
-            Mat3 normal = NormalMatrix(item.world);
-            glUniformMatrix3fv(p.NormalMatrixLocation(), 1, GL_FALSE, &normal[0][0]);
-        }
-        // A mirroring matrix turns clockwise triangles anticlockwise on screen.
-        GLenum front = glm::determinant(Mat3(item.world)) < 0 ? GL_CCW : GL_CW;
+    void SetFrontFace(GLenum front) {
         if (front != frontFace) {
             glFrontFace(front);
             frontFace = front;
         }
-        glBindVertexArray(gpu.Vao());
-        glDrawElements(GL_TRIANGLES, range.count, gpu.IndexType(),
+    }
+
+    void Submit(const ShaderProgram& p, const Mat4& world, GLuint vao, GLenum indexType,
+                GpuMesh::Range range, bool mainPass) {
+        glUniformMatrix4fv(p.ModelLocation(), 1, GL_FALSE, &world[0][0]);
+        if (p.NormalMatrixLocation() >= 0) {
+            Mat3 normal = NormalMatrix(world);
+            glUniformMatrix3fv(p.NormalMatrixLocation(), 1, GL_FALSE, &normal[0][0]);
+        }
+        // A mirroring matrix turns clockwise triangles anticlockwise on screen.
+        SetFrontFace(glm::determinant(Mat3(world)) < 0 ? GL_CCW : GL_CW);
+        glBindVertexArray(vao);
+        glDrawElements(GL_TRIANGLES, range.count, indexType,
                        reinterpret_cast<void*>(range.byteOffset));
         ++stats.drawCalls;
         if (mainPass) {
@@ -289,6 +359,27 @@ struct Renderer::Impl {
         }
     }
 
+    void DrawMesh(const ShaderProgram& p, const DrawItem& item, bool mainPass) {
+        const GpuMesh& gpu = meshes.Get(item.mesh);
+        GpuMesh::Range range = gpu.SubMesh(item.subMesh);
+        if (gpu.Drawable() && range.count > 0)
+            Submit(p, item.world, gpu.Vao(), gpu.IndexType(), range, mainPass);
+    }
+
+    void DrawGroup(const ShaderProgram& p, std::span<const DrawItem> items, const Group& group,
+                   bool mainPass) {
+        if (!group.Batched()) {
+            for (size_t i : group.members)
+                DrawMesh(p, items[i], mainPass);
+            return;
+        }
+        // Batched vertices are in world space already.
+        Submit(p, Mat4(1), batch.Vao(), GL_UNSIGNED_INT, group.range, mainPass);
+        ++stats.batches;
+        if (mainPass)
+            stats.batchedItems += int(group.members.size());
+    }
+
     void DrawFullscreen() {
         glBindVertexArray(emptyVao.Get());
         glDrawArrays(GL_TRIANGLES, 0, 3);
@@ -296,13 +387,13 @@ struct Renderer::Impl {
     }
 
     void DrawEnvironmentLayer(const Material& material, const CameraView& camera) {
-        const ShaderSource* source = nullptr;
-        ShaderProgram* p = Program(material.Shader(), VariantFor(material, false), &source);
+        const ShaderEntry* entry = nullptr;
+        ShaderProgram* p = Program(material.Shader(), VariantFor(material, false), &entry);
         if (!p)
             return;
         Use(*p);
         boundMaterial = nullptr;
-        ApplyMaterial(*p, *source, material);
+        ApplyMaterial(*p, entry->source, material);
         glDisable(GL_CULL_FACE);
         glDisable(GL_DEPTH_TEST);
         glDepthMask(GL_FALSE);
@@ -320,10 +411,10 @@ struct Renderer::Impl {
         boundMaterial = nullptr;
     }
 
-    std::optional<Mat4> DrawShadowMap(const CameraView& camera, std::span<const DrawItem> items,
-                                      const std::vector<size_t>& visible,
-                                      const DirectionalLight& light,
-                                      const RenderSettings& settings) {
+    std::optional<ShadowView> FitShadow(const CameraView& camera, std::span<const DrawItem> items,
+                                        const std::vector<size_t>& visible,
+                                        const DirectionalLight& light,
+                                        const RenderSettings& settings) {
         std::optional<Bounds> receivers;
         for (size_t i : visible) {
             if (items[i].material->IsTransparent())
@@ -360,7 +451,16 @@ struct Renderer::Impl {
             FitDirectionalShadow(light.direction, Bounds::FromMinMax(lo, hi), casterBounds);
         if (!fit)
             return std::nullopt;
+        ShadowView view{*fit, {}};
+        Frustum lightFrustum = Frustum::FromClipMatrix(*fit);
+        for (size_t k = 0; k < casters.size(); ++k)
+            if (lightFrustum.Intersects(casterBounds[k]))
+                view.casters.push_back(casters[k]);
+        return view;
+    }
 
+    Mat4 DrawShadowMap(const ShadowView& view, std::span<const DrawItem> items,
+                       const RenderSettings& settings) {
         IVec2 size(std::clamp(settings.shadowMapSize, 256, 4096));
         if (shadow.Size() != size)
             shadow = RenderTarget::ShadowDepth(size);
@@ -374,38 +474,113 @@ struct Renderer::Impl {
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(1.5f, 3.0f);
         Use(*depth);
-        depth->Set("u_ViewProj", *fit);
-        Frustum lightFrustum = Frustum::FromClipMatrix(*fit);
-        for (size_t k = 0; k < casters.size(); ++k) {
-            if (!lightFrustum.Intersects(casterBounds[k]))
-                continue;
-            const DrawItem& item = items[casters[k]];
-            const GpuMesh& gpu = meshes.Get(item.mesh);
-            if (gpu.Drawable())
-                DrawMesh(*depth, item, gpu, false);
-        }
+        depth->Set("u_ViewProj", view.lightMatrix);
+        for (const Group& group : shadowGroups)
+            DrawGroup(*depth, items, group, false);
         glDisable(GL_POLYGON_OFFSET_FILL);
         glActiveTexture(GLenum(GL_TEXTURE0 + ShaderProgram::kShadowUnit));
         glBindTexture(GL_TEXTURE_2D, shadow.DepthTexture());
         Mat4 bias = glm::translate(Mat4(1), Vec3(0.5f)) * glm::scale(Mat4(1), Vec3(0.5f));
-        return bias * *fit;
+        return bias * view.lightMatrix;
     }
 
-    void DrawScene(const CameraView& camera, std::span<const DrawItem> items,
-                   const std::vector<size_t>& visible, const Environment& env,
-                   const std::optional<Mat4>& shadowMatrix) {
+    // The vertices of `item` as a batch would take them; nullptr when it is drawn alone.
+    const BatchSource::Part* BatchPart(const DrawItem& item) {
+        if (batchVertexLimit <= 0)
+            return nullptr;
+        const BatchSource::Part* part = batchSources.Get(item.mesh).Get(item.subMesh);
+        return part && part->vertices.size() <= size_t(batchVertexLimit) ? part : nullptr;
+    }
+
+    // Opaque items come sorted by program and material: each such run of batchable items
+    // becomes one group. Depth testing makes their order within the run immaterial.
+    void GroupOpaque(std::span<const DrawItem> items, const std::vector<Queued>& queue) {
+        size_t run = kNone;
+        for (const Queued& q : queue) {
+            const DrawItem& item = items[q.item];
+            bool batchable = q.entry->batchable && BatchPart(item);
+            if (batchable && run != kNone && sceneGroups[run].Takes(q, item.material.get())) {
+                sceneGroups[run].members.push_back(q.item);
+                continue;
+            }
+            sceneGroups.emplace_back(q.program, &q.entry->source, item.material.get(), batchable)
+                .members.push_back(q.item);
+            if (batchable)
+                run = sceneGroups.size() - 1;
+        }
+    }
+
+    // Transparent items blend in the order given (back to front). One may join an earlier
+    // group of its kind only when nothing drawn after that group overlaps it on screen:
+    // wherever items overlap, they still blend in the given order.
+    void GroupTransparent(const CameraView& camera, std::span<const DrawItem> items,
+                          const std::vector<Queued>& queue) {
+        Mat4 viewProjection = camera.ViewProjection();
+        size_t first = sceneGroups.size();
+        for (const Queued& q : queue) {
+            const DrawItem& item = items[q.item];
+            const Material* material = item.material.get();
+            bool batchable = q.entry->batchable && BatchPart(item);
+            ScreenRect rect = ProjectedRect(viewProjection, WorldBounds(item));
+            size_t join = kNone;
+            for (size_t g = sceneGroups.size(); batchable && g > first; --g) {
+                const Group& group = sceneGroups[g - 1];
+                if (group.Takes(q, material)) {
+                    join = g - 1;
+                    break;
+                }
+                if (group.rect.Overlaps(rect) || sceneGroups.size() - g >= kBatchLookBack)
+                    break;
+            }
+            if (join != kNone) {
+                sceneGroups[join].members.push_back(q.item);
+                sceneGroups[join].rect.Encapsulate(rect);
+            } else {
+                sceneGroups.emplace_back(q.program, &q.entry->source, material, batchable, rect)
+                    .members.push_back(q.item);
+            }
+        }
+    }
+
+    void GroupShadowCasters(std::span<const DrawItem> items, const ShadowView& view) {
+        Group batched(nullptr, nullptr, nullptr, true);
+        for (size_t i : view.casters) {
+            if (BatchPart(items[i]))
+                batched.members.push_back(i);
+            else
+                shadowGroups.emplace_back(nullptr, nullptr, nullptr, false).members.push_back(i);
+        }
+        if (!batched.members.empty())
+            shadowGroups.push_back(std::move(batched));
+    }
+
+    // Moves the vertices of every group that is drawn as a batch into the batch buffer.
+    void FillBatches(std::span<const DrawItem> items) {
+        batch.Begin(items.size());
+        for (auto* groups : {&shadowGroups, &sceneGroups})
+            for (Group& group : *groups) {
+                if (!group.batchable || group.members.size() < 2)
+                    continue;
+                for (size_t i : group.members)
+                    batch.Append(i, items[i], *BatchPart(items[i]));
+                group.range = batch.Close();
+            }
+        batch.Upload();
+    }
+
+    void QueueScene(const CameraView& camera, std::span<const DrawItem> items,
+                    const std::vector<size_t>& visible, bool shadowed) {
         std::vector<Queued> opaque, transparent;
         Vec3 eye = camera.position, forward = camera.Forward();
         for (size_t i : visible) {
             const DrawItem& item = items[i];
-            const ShaderSource* source = nullptr;
+            const ShaderEntry* entry = nullptr;
             ShaderProgram* p =
-                Program(item.material->Shader(),
-                        VariantFor(*item.material, shadowMatrix.has_value()), &source);
+                Program(item.material->Shader(), VariantFor(*item.material, shadowed), &entry);
             if (!p)
                 continue;
             Vec3 center = math::TransformPoint(item.world, item.mesh->GetBounds().center);
-            Queued q{i, p, source, glm::dot(center - eye, forward)};
+            Queued q{i, p, entry, glm::dot(center - eye, forward)};
             (item.material->IsTransparent() ? transparent : opaque).push_back(q);
         }
         std::sort(opaque.begin(), opaque.end(), [&](const Queued& a, const Queued& b) {
@@ -419,19 +594,18 @@ struct Renderer::Impl {
         });
         std::stable_sort(transparent.begin(), transparent.end(),
                          [](const Queued& a, const Queued& b) { return a.depth > b.depth; });
+        GroupOpaque(items, opaque);
+        GroupTransparent(camera, items, transparent);
+    }
 
+    void DrawScene(const CameraView& camera, std::span<const DrawItem> items,
+                   const Environment& env, const std::optional<Mat4>& shadowMatrix) {
         glEnable(GL_DEPTH_TEST);
-        for (const auto* queue : {&opaque, &transparent}) {
-            for (const Queued& q : *queue) {
-                const DrawItem& item = items[q.item];
-                const GpuMesh& gpu = meshes.Get(item.mesh);
-                if (!gpu.Drawable())
-                    continue;
-                Use(*q.program);
-                SetPassUniforms(*q.program, camera, env, shadowMatrix);
-                ApplyMaterial(*q.program, *q.source, *item.material);
-                DrawMesh(*q.program, item, gpu, true);
-            }
+        for (const Group& group : sceneGroups) {
+            Use(*group.program);
+            SetPassUniforms(*group.program, camera, env, shadowMatrix);
+            ApplyMaterial(*group.program, *group.source, *group.material);
+            DrawGroup(*group.program, items, group, true);
         }
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
@@ -515,6 +689,10 @@ struct Renderer::Impl {
     std::unique_ptr<ShaderProgram> depth, prefilter, down, up, composite;
     GpuCache<Mesh, GpuMesh> meshes;
     GpuCache<Texture, GpuTexture> textures;
+    GpuCache<Mesh, BatchSource> batchSources;
+    BatchBuffer batch;
+    int batchVertexLimit = 0;
+    std::vector<Group> shadowGroups, sceneGroups;
     std::shared_ptr<const Texture> white;
     gl::VertexArray emptyVao;
     RenderTarget scene;
@@ -545,6 +723,7 @@ void Renderer::SetSettings(const RenderSettings& s) {
     settings_.bloomIntensity = range(s.bloomIntensity, d.bloomIntensity, 0.0f, 1e4f);
     settings_.shadowDistance = range(s.shadowDistance, d.shadowDistance, 1.0f, 1e6f);
     settings_.shadowMapSize = std::clamp(s.shadowMapSize, 256, 4096);
+    settings_.batchVertexLimit = std::clamp(s.batchVertexLimit, 0, int(Mesh::kMaxVertices16));
     ColorGrading& g = settings_.grading;
     g.exposure = range(g.exposure, d.grading.exposure, 0.0f, 100.0f);
     g.saturation = range(g.saturation, d.grading.saturation, 0.0f, 10.0f);
@@ -560,8 +739,7 @@ bool Renderer::SupportsHdr() const {
 }
 
 void Renderer::RegisterShader(const std::string& name, ShaderSource source) {
-    ShaderEntry entry;
-    entry.source = std::move(source);
+    ShaderEntry entry = MakeEntry(std::move(source));
     entry.programs[0] = impl_->Compile(name, entry.source, 0);
     impl_->boundProgram = 0;
     impl_->shaders[name] = std::move(entry);
@@ -603,6 +781,8 @@ FrameStats Renderer::Render(const CameraView& camera, std::span<const DrawItem> 
     glDepthFunc(GL_LEQUAL);
     r.meshes.Collect();
     r.textures.Collect();
+    r.batchSources.Collect();
+    r.batchVertexLimit = settings_.batchVertexLimit;
     std::erase_if(visible, [&](size_t i) {
         return i >= items.size() || !OnCameraLayers(items[i], camera.cullingMask);
     });
@@ -614,9 +794,19 @@ FrameStats Renderer::Render(const CameraView& camera, std::span<const DrawItem> 
     const DirectionalLight& light = environment.light;
     bool shadows = settings_.profile == PostProfile::Rich && light.shadows && light.intensity > 0 &&
                    light.shadowStrength > 0;
-    std::optional<Mat4> shadowMatrix;
+    std::optional<ShadowView> shadowView;
     if (shadows)
-        shadowMatrix = r.DrawShadowMap(camera, items, lastVisible_, light, settings_);
+        shadowView = r.FitShadow(camera, items, lastVisible_, light, settings_);
+    // Both passes are planned first, so the batches of both go to the GPU in one upload.
+    r.shadowGroups.clear();
+    r.sceneGroups.clear();
+    if (shadowView)
+        r.GroupShadowCasters(items, *shadowView);
+    r.QueueScene(camera, items, lastVisible_, shadowView.has_value());
+    r.FillBatches(items);
+    std::optional<Mat4> shadowMatrix;
+    if (shadowView)
+        shadowMatrix = r.DrawShadowMap(*shadowView, items, settings_);
 
     bool offscreen =
         settings_.renderScale != 1.0f || settings_.hdr || settings_.profile != PostProfile::None;
@@ -637,7 +827,7 @@ FrameStats Renderer::Render(const CameraView& camera, std::span<const DrawItem> 
     for (const auto& layer : {environment.sky, environment.background})
         if (layer)
             r.DrawEnvironmentLayer(*layer, camera);
-    r.DrawScene(camera, items, lastVisible_, environment, shadowMatrix);
+    r.DrawScene(camera, items, environment, shadowMatrix);
     if (offscreen)
         r.PostProcess(target, origin, size, settings_);
 

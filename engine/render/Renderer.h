@@ -2,7 +2,8 @@
 // Draws one camera's frame from a flat list of draw items: sky and background first, then
 // opaque items (grouped by shader and material, front to back), then transparent ones (back
 // to front). Items are culled against the camera's frustum and layer mask. Render settings
-// choose the resolution scale, HDR, the post-processing profile and shadows.
+// choose the resolution scale, HDR, the post-processing profile, shadows and batching (small
+// items that share shader and material drawn with one call; see Batching.h).
 //
 // The renderer owns GPU copies of the meshes and textures it draws; it must be destroyed
 // while its GlContext is alive and current.
@@ -74,12 +75,18 @@ struct RenderSettings {
     ColorGrading grading;
     int shadowMapSize = 1024;
     float shadowDistance = 120.0f; ///< world units from the camera that receive shadows
+    /// Items whose sub-mesh uses at most this many vertices are moved into world space on the
+    /// CPU and drawn in batches: one call per run of items that share shader and material
+    /// (and one for the shadow casters). 0 draws every item on its own.
+    int batchVertexLimit = 300;
 };
 
 struct FrameStats {
     int drawCalls = 0;        ///< every draw call of the frame (shadow, sky, scene, post)
     int sceneDrawCalls = 0;   ///< draw calls of the items in the main pass
     int shadowDrawCalls = 0;  ///< draw calls of shadow casters into the shadow map
+    int batches = 0;          ///< draw calls among those that drew a batch (both passes)
+    int batchedItems = 0;     ///< items of the main pass drawn inside batches
     int triangles = 0;        ///< triangles of the scene items drawn in the main pass
     int visibleRenderers = 0; ///< items that passed culling
     IVec2 renderSize{0};      ///< size the scene was drawn at before upscaling

@@ -100,6 +100,7 @@ TEST(Gles30, EveryShaderAndVariantDrawsTheSameAsOnDesktopGl) {
 
     RenderSettings settings;
     settings.hdr = true;
+    settings.batchVertexLimit = 0; // every item its own draw, so each variant runs
     std::vector<Image> images;
     for (PostProfile profile : {PostProfile::Rich, PostProfile::Light})
         for (GlApi api : {GlApi::Core33, GlApi::Gles30}) {
@@ -202,6 +203,9 @@ TEST(Renderer, CombinedMeshDrawsLikeItsPartsInOneCall) {
     }
     CameraView camera = OrthoCamera(h.Size(), 3);
     Environment env = DaySky();
+    RenderSettings settings;
+    settings.batchVertexLimit = 0; // the parts one by one, as they were before combining
+    h.renderer->SetSettings(settings);
     Image a = h.Draw(camera, separate, env, "combine_separate");
     FrameStats separateStats = h.stats;
     std::vector<DrawItem> combined{{CombineMeshes(entries), 0, material}};

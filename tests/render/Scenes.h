@@ -6,6 +6,7 @@
 #include "engine/render/Primitives.h"
 #include "engine/render/Renderer.h"
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -55,6 +56,62 @@ inline CameraView CityCamera(IVec2 size) {
     c.fieldOfView = 50;
     c.viewport = {0, 0, float(size.x), float(size.y)};
     return c;
+}
+
+/// A small sphere whose triangles are split between two sub-meshes (outer look and broken
+/// faces, as a piece of a shattered storey has them).
+inline std::shared_ptr<Mesh> TwoPartPiece(float radius, int segments, const Color& color) {
+    auto mesh = MakeSphere(radius, segments, segments / 2 + 1, color);
+    std::vector<uint32_t> all = mesh->Indices(0);
+    size_t half = all.size() / 6 * 3;
+    mesh->SetSubMeshCount(2);
+    mesh->SetIndices({all.begin(), all.begin() + std::ptrdiff_t(half)}, 0);
+    mesh->SetIndices({all.begin() + std::ptrdiff_t(half), all.end()}, 1);
+    return mesh;
+}
+
+/// A heap of `pieces` rubble pieces on a ground plate, as a demolished city leaves them: a
+/// few shared piece meshes of two sub-meshes each, a textured outer material (its alpha
+/// marks windows that glow at night) and a rubble material shared by all, except every
+/// `ownEvery`-th piece, whose rubble has a material of its own; every seventh piece is
+/// mirrored. Seen by CityCamera.
+inline std::vector<DrawItem> RubbleHeap(int pieces, int ownEvery = 10) {
+    std::vector<uint8_t> texels;
+    for (int i = 0; i < 4 * 4; ++i) {
+        bool window = (i % 4 + i / 4) % 2 == 0;
+        for (uint8_t c : {uint8_t(window ? 90 : 230), uint8_t(window ? 120 : 200),
+                          uint8_t(window ? 160 : 170), uint8_t(window ? 40 : 255)})
+            texels.push_back(c);
+    }
+    auto facade = LitMaterial({0.95f, 0.85f, 0.8f});
+    facade->SetTexture("_MainTex", std::make_shared<Texture>(4, 4, texels, TextureFilter::Nearest,
+                                                             TextureWrap::Repeat));
+    facade->SetFloat("_WindowGlow", 0.8f);
+    auto rubble = LitMaterial({0.62f, 0.58f, 0.55f});
+    std::vector<std::shared_ptr<Mesh>> kinds;
+    for (int k = 0; k < 12; ++k)
+        kinds.push_back(TwoPartPiece(0.35f + 0.04f * float(k), 6 + k % 4 * 2,
+                                     Color(0.8f + 0.015f * float(k), 0.75f, 0.7f)));
+    std::vector<DrawItem> items{{MakeBox({60, 1, 60}, {0.42f, 0.45f, 0.5f}), 0, rubble,
+                                 math::TRS({0, -0.5f, 10}, math::Identity(), Vec3(1))}};
+    for (int i = 0; i < pieces; ++i) {
+        // A golden-angle spiral makes a round heap without any random draws.
+        float r = 9.0f * std::sqrt((float(i) + 0.5f) / float(pieces));
+        float a = float(i) * 2.39996f;
+        Vec3 at(r * std::cos(a), 0.3f + (9.0f - r) * 0.35f + float(i % 3) * 0.2f,
+                12 + r * std::sin(a));
+        Vec3 scale(i % 7 == 0 ? -1.0f : 1.0f, 0.8f + 0.05f * float(i % 5), 1.0f);
+        Mat4 world = math::TRS(at, math::Euler(float(i * 37 % 360), float(i * 53 % 360), 0), scale);
+        const auto& mesh = kinds[size_t(i) % kinds.size()];
+        std::shared_ptr<Material> own = rubble;
+        if (ownEvery > 0 && i % ownEvery == 0) {
+            own = std::make_shared<Material>(*rubble);
+            own->SetColor("_Color", {0.5f + 0.04f * float(i % 11), 0.4f, 0.35f});
+        }
+        items.push_back({mesh, 0, facade, world});
+        items.push_back({mesh, 1, own, world});
+    }
+    return items;
 }
 
 } // namespace sm::test
