@@ -17,6 +17,7 @@
 #include <stdexcept>
 #include <unordered_map>
 #include <unordered_set>
+#include <variant>
 
 namespace sm {
 
@@ -107,8 +108,33 @@ struct Queued {
     size_t item;
     ShaderProgram* program;
     const ShaderEntry* entry;
+    const Material* kind; ///< the item's material, or one alike that it draws as
     float depth;
 };
+
+// Materials that set the same shader, state and property values draw exactly alike: level
+// data gives many effects materials of their own that are copies of one another.
+bool Alike(const Material& a, const Material& b) {
+    return a.Shader() == b.Shader() && a.Blend() == b.Blend() && a.Cull() == b.Cull() &&
+           a.Properties().All() == b.Properties().All();
+}
+
+size_t ContentHash(const Material& m) {
+    size_t h =
+        std::hash<std::string>()(m.Shader()) ^ (size_t(m.Blend()) << 8) ^ (size_t(m.Cull()) << 12);
+    auto mix = [&](size_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
+    for (const auto& [name, value] : m.Properties().All()) {
+        mix(std::hash<std::string>()(name));
+        if (const float* f = std::get_if<float>(&value))
+            mix(std::hash<float>()(*f));
+        else if (const Vec4* v = std::get_if<Vec4>(&value))
+            for (int i = 0; i < 4; ++i)
+                mix(std::hash<float>()((*v)[i]));
+        else
+            mix(std::hash<const void*>()(std::get<std::shared_ptr<Texture>>(value).get()));
+    }
+    return h;
+}
 
 constexpr size_t kNone = std::numeric_limits<size_t>::max();
 
@@ -145,21 +171,32 @@ ScreenRect ProjectedRect(const Mat4& viewProjection, const Bounds& b) {
 // What goes out with one state set-up: a single item, or (batchable, two or more members)
 // a batch of items that share program and material, drawn with one call.
 struct Group {
-    Group(ShaderProgram* p, const ShaderSource* s, const Material* m, bool canBatch,
-          ScreenRect where = {})
-        : program(p), source(s), material(m), batchable(canBatch), rect(where) {}
+    Group(ShaderProgram* p, const ShaderSource* s, const Material* m, bool canBatch)
+        : program(p), source(s), material(m), batchable(canBatch) {}
 
     ShaderProgram* program = nullptr; ///< nullptr in the shadow pass
     const ShaderSource* source = nullptr;
     const Material* material = nullptr;
     bool batchable = false;
     std::vector<size_t> members; ///< items, in draw order
-    ScreenRect rect;             ///< of the members (transparent groups)
-    GpuMesh::Range range;        ///< in the batch buffer, when drawn as a batch
+    // Transparent groups: where each member may draw, and around them all.
+    std::vector<ScreenRect> rects;
+    ScreenRect around;
+    GpuMesh::Range range; ///< in the batch buffer, when drawn as a batch
 
     bool Batched() const { return range.count > 0; }
-    bool Takes(const Queued& q, const Material* m) const {
-        return batchable && program == q.program && material == m;
+    bool Takes(const Queued& q) const {
+        return batchable && program == q.program && material == q.kind;
+    }
+    bool Overlaps(const ScreenRect& r) const {
+        return around.Overlaps(r) && std::any_of(rects.begin(), rects.end(),
+                                                 [&](const auto& m) { return m.Overlaps(r); });
+    }
+    void AddTransparent(size_t item, const ScreenRect& r) {
+        around = members.empty() ? r : around;
+        around.Encapsulate(r);
+        members.push_back(item);
+        rects.push_back(r);
     }
 };
 
@@ -170,7 +207,7 @@ struct ShadowView {
 };
 
 // A transparent item looks back at most this far for a batch of its kind to join.
-constexpr size_t kBatchLookBack = 32;
+constexpr size_t kBatchLookBack = 64;
 
 } // namespace
 
@@ -499,11 +536,11 @@ struct Renderer::Impl {
         for (const Queued& q : queue) {
             const DrawItem& item = items[q.item];
             bool batchable = q.entry->batchable && BatchPart(item);
-            if (batchable && run != kNone && sceneGroups[run].Takes(q, item.material.get())) {
+            if (batchable && run != kNone && sceneGroups[run].Takes(q)) {
                 sceneGroups[run].members.push_back(q.item);
                 continue;
             }
-            sceneGroups.emplace_back(q.program, &q.entry->source, item.material.get(), batchable)
+            sceneGroups.emplace_back(q.program, &q.entry->source, q.kind, batchable)
                 .members.push_back(q.item);
             if (batchable)
                 run = sceneGroups.size() - 1;
@@ -519,26 +556,23 @@ struct Renderer::Impl {
         size_t first = sceneGroups.size();
         for (const Queued& q : queue) {
             const DrawItem& item = items[q.item];
-            const Material* material = item.material.get();
             bool batchable = q.entry->batchable && BatchPart(item);
             ScreenRect rect = ProjectedRect(viewProjection, WorldBounds(item));
             size_t join = kNone;
             for (size_t g = sceneGroups.size(); batchable && g > first; --g) {
                 const Group& group = sceneGroups[g - 1];
-                if (group.Takes(q, material)) {
+                if (group.Takes(q)) {
                     join = g - 1;
                     break;
                 }
-                if (group.rect.Overlaps(rect) || sceneGroups.size() - g >= kBatchLookBack)
+                if (group.Overlaps(rect) || sceneGroups.size() - g >= kBatchLookBack)
                     break;
             }
-            if (join != kNone) {
-                sceneGroups[join].members.push_back(q.item);
-                sceneGroups[join].rect.Encapsulate(rect);
-            } else {
-                sceneGroups.emplace_back(q.program, &q.entry->source, material, batchable, rect)
-                    .members.push_back(q.item);
+            if (join == kNone) {
+                join = sceneGroups.size();
+                sceneGroups.emplace_back(q.program, &q.entry->source, q.kind, batchable);
             }
+            sceneGroups[join].AddTransparent(q.item, rect);
         }
     }
 
@@ -568,8 +602,24 @@ struct Renderer::Impl {
         batch.Upload();
     }
 
+    // The first material seen this frame that `material` is alike to (itself if none).
+    const Material* KindOf(const Material* material) {
+        auto [it, fresh] = kinds.try_emplace(material, material);
+        if (!fresh)
+            return it->second;
+        std::vector<const Material*>& alike = kindsByHash[ContentHash(*material)];
+        for (const Material* other : alike)
+            if (Alike(*other, *material))
+                return it->second = other;
+        alike.push_back(material);
+        return material;
+    }
+
     void QueueScene(const CameraView& camera, std::span<const DrawItem> items,
                     const std::vector<size_t>& visible, bool shadowed) {
+        // Material addresses may be reused from one frame to the next.
+        kinds.clear();
+        kindsByHash.clear();
         std::vector<Queued> opaque, transparent;
         Vec3 eye = camera.position, forward = camera.Forward();
         for (size_t i : visible) {
@@ -580,16 +630,14 @@ struct Renderer::Impl {
             if (!p)
                 continue;
             Vec3 center = math::TransformPoint(item.world, item.mesh->GetBounds().center);
-            Queued q{i, p, entry, glm::dot(center - eye, forward)};
+            Queued q{i, p, entry, KindOf(item.material.get()), glm::dot(center - eye, forward)};
             (item.material->IsTransparent() ? transparent : opaque).push_back(q);
         }
         std::sort(opaque.begin(), opaque.end(), [&](const Queued& a, const Queued& b) {
             if (a.program != b.program)
                 return a.program->Id() < b.program->Id();
-            const Material* ma = items[a.item].material.get();
-            const Material* mb = items[b.item].material.get();
-            if (ma != mb)
-                return std::less<const Material*>()(ma, mb);
+            if (a.kind != b.kind)
+                return std::less<const Material*>()(a.kind, b.kind);
             return a.depth < b.depth;
         });
         std::stable_sort(transparent.begin(), transparent.end(),
@@ -693,6 +741,8 @@ struct Renderer::Impl {
     BatchBuffer batch;
     int batchVertexLimit = 0;
     std::vector<Group> shadowGroups, sceneGroups;
+    std::unordered_map<const Material*, const Material*> kinds;
+    std::unordered_map<size_t, std::vector<const Material*>> kindsByHash;
     std::shared_ptr<const Texture> white;
     gl::VertexArray emptyVao;
     RenderTarget scene;

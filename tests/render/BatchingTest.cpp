@@ -50,15 +50,25 @@ Pictures DrawBothWays(Headless& h, RenderSettings settings, const CameraView& ca
     return p;
 }
 
-// A row of smoke-like quads in front of the heap, alternating between two materials (or all
-// of one), each nearer the camera than the last; `spacing` below `size` makes them overlap.
-std::vector<DrawItem> Smoke(int count, float spacing, float size, bool twoMaterials) {
+enum class Second {
+    Same,      ///< every quad has the first material
+    Alike,     ///< every other one has a copy of it
+    Different, ///< every other one has a material of another colour
+};
+
+// A row of smoke-like quads in front of the heap, every other one with a second material,
+// each nearer the camera than the last; `spacing` below `size` makes them overlap.
+std::vector<DrawItem> Smoke(int count, float spacing, float size, Second second) {
     auto dark = UnlitMaterial({0.2f, 0.18f, 0.16f, 0.55f}, BlendMode::Alpha);
-    auto fire = UnlitMaterial({1.0f, 0.6f, 0.2f, 0.45f}, BlendMode::Alpha);
+    std::shared_ptr<Material> other = dark;
+    if (second == Second::Alike)
+        other = std::make_shared<Material>(*dark);
+    if (second == Second::Different)
+        other = UnlitMaterial({1.0f, 0.6f, 0.2f, 0.45f}, BlendMode::Alpha);
     std::vector<DrawItem> items;
     for (int i = 0; i < count; ++i) {
         Vec3 at(float(i) * spacing - float(count) * spacing * 0.5f, 6, 6 - 0.25f * float(i));
-        items.push_back({MakeQuad(Vec2(size)), 0, twoMaterials && i % 2 ? fire : dark,
+        items.push_back({MakeQuad(Vec2(size)), 0, i % 2 ? other : dark,
                          math::TRS(at, math::Identity(), Vec3(1))});
     }
     return items;
@@ -108,7 +118,7 @@ TEST_P(HeapBatching, PictureIsTheSameInAFewCalls) {
 struct SmokeCase {
     const char* name;
     float spacing;
-    bool twoMaterials;
+    Second second;
     int expectedCalls; // for the eight quads
 };
 
@@ -118,16 +128,18 @@ INSTANTIATE_TEST_SUITE_P(
     Batching, SmokeBatching,
     ::testing::Values(
         // Apart on screen, the two kinds may be drawn each in one go in any order.
-        SmokeCase{"ApartTwoMaterials", 3.0f, true, 2},
+        SmokeCase{"ApartTwoMaterials", 3.0f, Second::Different, 2},
         // Overlapping, they must blend in depth order: no two of a kind may go together.
-        SmokeCase{"OverlappingTwoMaterials", 0.6f, true, 8},
-        SmokeCase{"OverlappingOneMaterial", 0.6f, false, 1}),
+        SmokeCase{"OverlappingTwoMaterials", 0.6f, Second::Different, 8},
+        SmokeCase{"OverlappingOneMaterial", 0.6f, Second::Same, 1},
+        // Materials that are copies of one another draw as one.
+        SmokeCase{"OverlappingAlikeMaterials", 0.6f, Second::Alike, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_P(SmokeBatching, TransparentItemsStillBlendInDepthOrder) {
     const SmokeCase& c = GetParam();
     Headless h;
-    std::vector<DrawItem> items = Smoke(8, c.spacing, 2.0f, c.twoMaterials);
+    std::vector<DrawItem> items = Smoke(8, c.spacing, 2.0f, c.second);
     Pictures p =
         DrawBothWays(h, {}, CityCamera(h.Size()), items, DaySky(), std::string("smoke_") + c.name);
     ASSERT_EQ(p.aloneStats.visibleRenderers, 8);

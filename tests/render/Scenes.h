@@ -73,8 +73,8 @@ inline std::shared_ptr<Mesh> TwoPartPiece(float radius, int segments, const Colo
 /// A heap of `pieces` rubble pieces on a ground plate, as a demolished city leaves them: a
 /// few shared piece meshes of two sub-meshes each, a textured outer material (its alpha
 /// marks windows that glow at night) and a rubble material shared by all, except every
-/// `ownEvery`-th piece, whose rubble has a material of its own; every seventh piece is
-/// mirrored. Seen by CityCamera.
+/// `ownEvery`-th piece, whose rubble has a material of its own (each of another colour); every
+/// seventh piece is mirrored. Seen by CityCamera.
 inline std::vector<DrawItem> RubbleHeap(int pieces, int ownEvery = 10) {
     std::vector<uint8_t> texels;
     for (int i = 0; i < 4 * 4; ++i) {
@@ -106,7 +106,7 @@ inline std::vector<DrawItem> RubbleHeap(int pieces, int ownEvery = 10) {
         std::shared_ptr<Material> own = rubble;
         if (ownEvery > 0 && i % ownEvery == 0) {
             own = std::make_shared<Material>(*rubble);
-            own->SetColor("_Color", {0.5f + 0.04f * float(i % 11), 0.4f, 0.35f});
+            own->SetColor("_Color", {0.3f + 0.5f * float(i) / float(pieces), 0.4f, 0.35f});
         }
         items.push_back({mesh, 0, facade, world});
         items.push_back({mesh, 1, own, world});
