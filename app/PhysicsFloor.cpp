@@ -29,20 +29,28 @@ void PhysicsFloor::AfterFrame(Engine& engine) {
         return;
     awake_ = awake;
     firstStep_ = engine.FixedStepCpuMs().size();
+    firstLibrary_ = physics->World().LibraryStepMs().size();
     // The bare world's first steps find its contacts afresh, which ours did long ago.
     constexpr int kWarmUp = 5;
     bareMs_ = physics->World().BareStepMs(engine.GetTime().FixedStep(), kWarmUp, kSteps);
 }
 
-Json PhysicsFloor::Report(const Engine& engine) const {
+Json PhysicsFloor::Report(Engine& engine) const {
+    Scene* scene = engine.CurrentScene();
+    PhysicsSystem* physics = scene ? PhysicsSystem::Of(*scene) : nullptr;
     const std::vector<float>& steps = engine.FixedStepCpuMs();
-    if (awake_ == 0 || steps.size() < firstStep_ + kSteps)
+    if (awake_ == 0 || !physics || steps.size() < firstStep_ + kSteps ||
+        physics->World().LibraryStepMs().size() < firstLibrary_ + kSteps)
         return nullptr;
-    const auto from = steps.begin() + std::ptrdiff_t(firstStep_);
-    const double ours = Mean({from, from + kSteps});
+    auto mean = [](const std::vector<float>& v, size_t first) {
+        const auto from = v.begin() + std::ptrdiff_t(first);
+        return Mean({from, from + kSteps});
+    };
+    const double ours = mean(steps, firstStep_);
     return {{"awakeBodies", awake_},
             {"bareStepMs", bareMs_},
             {"fixedStepMs", ours},
+            {"libraryStepMs", mean(physics->World().LibraryStepMs(), firstLibrary_)},
             {"ratio", bareMs_ > 0 ? ours / bareMs_ : 0.0}};
 }
 

@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/physics/internal/WorldImpl.h"
 
+#include <chrono>
 #include <cmath>
 
 namespace sm {
@@ -197,7 +198,10 @@ void PhysicsWorld::Step(float dt, const EventHandler& handler) {
         return;
     }
     w.BeforeStep(dt);
+    const auto t0 = std::chrono::steady_clock::now();
     w.world->stepSimulation(dt, 0, dt); // exactly one step of dt
+    w.libraryStepMs.push_back(
+        std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - t0).count());
     w.SettleResting();
     for (uint32_t slot : w.triggerBodies)
         w.SyncTriggers(w.bodies[slot]);
@@ -207,6 +211,10 @@ void PhysicsWorld::Step(float dt, const EventHandler& handler) {
 
 std::span<const PhysicsEvent> PhysicsWorld::Events() const {
     return impl_->events;
+}
+
+const std::vector<float>& PhysicsWorld::LibraryStepMs() const {
+    return impl_->libraryStepMs;
 }
 
 int PhysicsWorld::AwakeBodyCount() const {

@@ -54,6 +54,9 @@ public:
     /// find its contacts, then `steps` more: their mean CPU milliseconds. This world is left
     /// as it was. Joints and wheels are not copied.
     double BareStepMs(float dt, int warmUp, int steps) const;
+    /// CPU milliseconds the library took inside each Step so far, in order: our step less
+    /// what we do around the library's.
+    const std::vector<float>& LibraryStepMs() const;
 
     // ---- bodies
     BodyId CreateBody(const BodyDesc& desc);

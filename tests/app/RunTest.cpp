@@ -112,6 +112,9 @@ TEST(HeadlessRun, PhysicsFloorSetsOurStepAgainstTheBareLibrarysAtThePeak) {
     EXPECT_EQ(floor["awakeBodies"], 64);
     EXPECT_GT(floor["bareStepMs"].get<double>(), 0);
     EXPECT_GT(floor["fixedStepMs"].get<double>(), 0);
+    EXPECT_GT(floor["libraryStepMs"].get<double>(), 0);
+    EXPECT_LT(floor["libraryStepMs"].get<double>(), floor["fixedStepMs"].get<double>())
+        << "the library's step is part of ours";
     EXPECT_NEAR(floor["ratio"].get<double>(),
                 floor["fixedStepMs"].get<double>() / floor["bareStepMs"].get<double>(), 1e-9);
     EXPECT_EQ(r["peakRigidbodiesAwake"], 64);

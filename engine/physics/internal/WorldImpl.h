@@ -154,6 +154,7 @@ struct PhysicsWorld::Impl {
     physics::SlotMap<physics::WheelRecord> wheels;
     physics::PairTable touching; // pairs touching after the last step
     uint32_t stepCount = 0;
+    std::vector<float> libraryStepMs; // per Step, the library's own part
     std::vector<PhysicsEvent> events;
     std::vector<uint32_t> triggerBodies; // bodies whose trigger colliders follow them
     mutable std::vector<RaycastHit> scratchHits;
