@@ -21,9 +21,6 @@ void Graphics::Describe(Fields<Graphics>& f) {
 }
 
 void Graphics::OnCreate() {
-    // The service lives as long as the engine, longer than any scene.
-    if (RenderService* drawing = GetEngine().Service<RenderService>())
-        _renderSettings = &drawing->Settings();
     if (GetEngine().Prefs().Has(kLevelKey))
         _graphicsLevel = GetEngine().Prefs().GetInt(kLevelKey);
     ChangeGraphics();
@@ -38,10 +35,12 @@ void Graphics::GraphicsClicked() {
 
 void Graphics::ChangeGraphics() {
     const bool rich = _graphicsLevel >= kRichLevel;
-    if (_renderSettings) {
+    // The drawing service's settings are the application's: they outlive every scene.
+    if (RenderService* drawing = GetEngine().Service<RenderService>()) {
+        RenderSettings& settings = drawing->Settings();
         if (_graphicsLevel >= 0)
-            _renderSettings->renderScale = _graphicsLevel == 0 ? 0.5f : 1.0f;
-        _renderSettings->hdr = rich;
+            settings.renderScale = _graphicsLevel == 0 ? 0.5f : 1.0f;
+        settings.hdr = rich;
     }
     if (PostProcessVolume* volume = _globalVolume.Get())
         volume->profile = rich ? _highSpecfProfile : _lowPerfProfile;

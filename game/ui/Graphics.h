@@ -28,8 +28,6 @@ public:
     /// A dot at or below the current level, and one above it.
     std::shared_ptr<Sprite> _filledDot;
     std::shared_ptr<Sprite> _hollowDot;
-    /// The application's render settings, taken from the drawing service at creation.
-    RenderSettings* _renderSettings = nullptr;
     Ref<PostProcessVolume> _globalVolume;
     std::shared_ptr<PostProcessProfile> _lowPerfProfile;
     std::shared_ptr<PostProcessProfile> _highSpecfProfile;
