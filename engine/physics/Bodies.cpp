@@ -83,12 +83,8 @@ void PhysicsWorld::Impl::ApplyBodyState(uint32_t slot) {
 }
 
 void PhysicsWorld::Impl::Wake(uint32_t slot) {
-    BodyRecord& b = bodies[slot];
-    if (b.frozen) {
-        b.frozen = false;
-        ApplyBodyState(slot);
-    }
-    b.rigid->activate(true);
+    Thaw(slot);
+    bodies[slot].rigid->activate(true);
 }
 
 void PhysicsWorld::Impl::AddToWorld(uint32_t slot) {
@@ -105,10 +101,7 @@ void PhysicsWorld::Impl::RemoveFromWorld(uint32_t slot) {
     BodyRecord& b = bodies[slot];
     // The world files a body among the moving ones as it is added: it must not come back
     // looking static.
-    if (b.frozen) {
-        b.frozen = false;
-        ApplyBodyState(slot);
-    }
+    Thaw(slot);
     RemoveVehicleFromWorld(b);
     for (uint32_t j : b.joints)
         RemoveJointFromWorld(joints[j]);

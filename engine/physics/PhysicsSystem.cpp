@@ -4,9 +4,9 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsJoint.h"
 #include "engine/physics/Rigidbody.h"
-
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
+
 #include <algorithm>
 
 namespace sm {
@@ -92,7 +92,6 @@ void PhysicsSystem::FixedStep() {
     world_.Step(scene_.GetEngine().GetTime().FixedStep(),
                 [this](const PhysicsEvent& e) { events_.push_back(e); });
     PullBodyPoses();
-    peakAwake_ = std::max(peakAwake_, world_.AwakeBodyCount());
 }
 
 void PhysicsSystem::AfterFixedStep() {
@@ -150,7 +149,7 @@ void PhysicsSystem::Report(Json& r) const {
     for (auto& b : bodies_)
         total += b && b->Ready() ? 1 : 0;
     r["rigidbodiesAwake"] = awake;
-    r["peakRigidbodiesAwake"] = std::max(peakAwake_, awake);
+    r["peakRigidbodiesAwake"] = std::max(world_.PeakAwakeBodyCount(), awake);
     r["rigidbodiesAsleep"] = std::max(0, total - awake);
 }
 

@@ -124,7 +124,6 @@ private:
     std::vector<Ref<WheelCollider>> pendingWheels_;
     std::vector<PhysicsEvent> events_;
     int contactsDelivered_ = 0;
-    int peakAwake_ = 0; // most bodies awake after any step so far
 };
 
 /// Registers the physics components and the "physics" settings ({"gravity": [x, y, z],

@@ -217,6 +217,10 @@ const std::vector<float>& PhysicsWorld::LibraryStepMs() const {
     return impl_->libraryStepMs;
 }
 
+int PhysicsWorld::PeakAwakeBodyCount() const {
+    return impl_->peakAwake;
+}
+
 int PhysicsWorld::AwakeBodyCount() const {
     const btAlignedObjectArray<btRigidBody*>& moving = impl_->world->getNonStaticRigidBodies();
     int awake = 0;

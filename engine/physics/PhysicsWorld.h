@@ -48,6 +48,8 @@ public:
     /// The events of the last step, in delivery order.
     std::span<const PhysicsEvent> Events() const;
     int AwakeBodyCount() const;
+    /// The most bodies AwakeBodyCount would have given right after any Step so far.
+    int PeakAwakeBodyCount() const;
     /// The floor under our step: every object of this world as it stands now (same shapes,
     /// masses, poses, velocities, sleep states and pair filtering) copied into a bare world of
     /// the library with nothing of ours around it, stepped `warmUp` steps of `dt` to let it

@@ -56,6 +56,14 @@ bool MayFreeze(const BodyRecord& b) {
 
 } // namespace
 
+void PhysicsWorld::Impl::Thaw(uint32_t slot) {
+    BodyRecord& b = bodies[slot];
+    if (!b.frozen)
+        return;
+    b.frozen = false;
+    ApplyBodyState(slot);
+}
+
 void PhysicsWorld::Impl::SettleResting() {
     // Thaw first, from this step's contacts, so that nothing freezes in the same pass as it
     // is hit.
@@ -74,20 +82,27 @@ void PhysicsWorld::Impl::SettleResting() {
             Wake(static_cast<uint32_t>(frozen.rigid->getUserIndex()));
     }
 
+    // The same walk counts what stays awake, for the peak.
     const btAlignedObjectArray<btRigidBody*>& moving = world->getNonStaticRigidBodies();
+    int awake = 0;
     for (int i = 0; i < moving.size(); ++i) {
-        const int slot = moving[i]->getUserIndex();
-        if (slot < 0)
-            continue;
-        BodyRecord& b = bodies[static_cast<uint32_t>(slot)];
-        if (!MayFreeze(b))
-            continue;
-        b.frozen = true;
-        ApplyBodyState(static_cast<uint32_t>(slot));
-        b.rigid->setLinearVelocity(btVector3(0, 0, 0));
-        b.rigid->setAngularVelocity(btVector3(0, 0, 0));
-        b.rigid->forceActivationState(ISLAND_SLEEPING);
+        btRigidBody& rb = *moving[i];
+        if (const int slot = rb.getUserIndex(); slot >= 0) {
+            if (BodyRecord& b = bodies[static_cast<uint32_t>(slot)]; MayFreeze(b))
+                Freeze(static_cast<uint32_t>(slot));
+        }
+        awake += rb.isActive() && !rb.isKinematicObject();
     }
+    peakAwake = std::max(peakAwake, awake);
+}
+
+void PhysicsWorld::Impl::Freeze(uint32_t slot) {
+    BodyRecord& b = bodies[slot];
+    b.frozen = true;
+    ApplyBodyState(slot);
+    b.rigid->setLinearVelocity(btVector3(0, 0, 0));
+    b.rigid->setAngularVelocity(btVector3(0, 0, 0));
+    b.rigid->forceActivationState(ISLAND_SLEEPING);
 }
 
 } // namespace sm

@@ -38,7 +38,7 @@ constexpr float kSleepAngularSpeed = 1.0f;
 /// creeping holds hundreds awake. A body still for this long whose heap stays awake is frozen
 /// on its own: it stands in the world as a static obstacle until something wakes it.
 constexpr float kFreezeAfter = 1.0f;
-/// A frozen body wakes when a body coming at it this fast (or a moving kinematic one) touches
+/// A frozen body wakes when a body coming at it this fast (or an awake kinematic one) touches
 /// it: twice what counts as still, so what creeps against it never does.
 constexpr float kWakeSpeed = 2 * kSleepSpeed;
 
@@ -155,6 +155,7 @@ struct PhysicsWorld::Impl {
     physics::PairTable touching; // pairs touching after the last step
     uint32_t stepCount = 0;
     std::vector<float> libraryStepMs; // per Step, the library's own part
+    int peakAwake = 0;                // most bodies awake after any Step
     std::vector<PhysicsEvent> events;
     std::vector<uint32_t> triggerBodies; // bodies whose trigger colliders follow them
     mutable std::vector<RaycastHit> scratchHits;
@@ -201,6 +202,10 @@ struct PhysicsWorld::Impl {
     void ApplyBodyState(uint32_t slot);
     /// Wakes the body, thawing it first when it is frozen.
     void Wake(uint32_t slot);
+    /// A frozen body takes its mass back and is a moving body again (asleep as it was).
+    void Thaw(uint32_t slot);
+    /// Holds a resting body static and asleep on its own (Resting.cpp).
+    void Freeze(uint32_t slot);
     void AddToWorld(uint32_t slot);
     void RemoveFromWorld(uint32_t slot);
     void EraseBody(uint32_t slot);
