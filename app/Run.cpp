@@ -106,25 +106,24 @@ namespace {
 Script ScriptOf(const Options& o) {
     return o.scriptFile.empty() ? Script{} : LoadScript(o.scriptFile);
 }
+void RefuseAfterEnd(const char* option, const TimedFiles& due, double end) {
+    if (due.LastTime() > end + 1e-6)
+        throw UsageError(std::string(option) + " " + std::to_string(due.LastTime()) +
+                         " is after the end of the run (" + std::to_string(end) + " s)");
+}
+
 } // namespace
 
 HeadlessRun::HeadlessRun(Options options, std::function<void(Engine&)> extra)
     : script_(ScriptOf(options)), options_(WithRecording(std::move(options), script_)),
-      screenshots_(options_) {
+      screenshots_(options_), reportsDue_(options_.reportsAt) {
     if (options_.frames < 0 && options_.seconds < 0 && script_.frameMicros.empty())
         throw UsageError("a headless run needs --frames N, --seconds S or a recorded script");
     if (screenshots_.Wanted() && options_.noRender)
         throw UsageError("screenshots need drawing: leave out --no-render");
-    double end = EndTime();
-    if (screenshots_.LastTime() > end + 1e-6)
-        throw UsageError("--screenshot-at " + std::to_string(screenshots_.LastTime()) +
-                         " is after the end of the run (" + std::to_string(end) + " s)");
-    reportsDue_ = options_.reportsAt;
-    std::stable_sort(reportsDue_.begin(), reportsDue_.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    if (!reportsDue_.empty() && reportsDue_.back().first > end + 1e-6)
-        throw UsageError("--report-at " + std::to_string(reportsDue_.back().first) +
-                         " is after the end of the run (" + std::to_string(end) + " s)");
+    const double end = EndTime();
+    RefuseAfterEnd("--screenshot-at", screenshots_.Due(), end);
+    RefuseAfterEnd("--report-at", reportsDue_, end);
     if (options_.physicsFloor)
         floor_.emplace();
     SetUpEngine(engine_, options_, true, extra);
@@ -231,17 +230,12 @@ Json HeadlessRun::Run() {
 
 void HeadlessRun::WriteDueReports(bool atEnd) {
     // At the end only those left by rounding remain: later ones were refused at the start.
-    const double now = engine_.GetTime().GameTime();
-    // Frame times are sums of the frame duration: allow for their rounding.
-    for (; nextReport_ < reportsDue_.size() &&
-           (atEnd || reportsDue_[nextReport_].first <= now + 1e-6);
-         ++nextReport_) {
-        const std::string& file = reportsDue_[nextReport_].second;
+    reportsDue_.WriteDue(engine_.GetTime().GameTime(), atEnd, [this](const std::string& file) {
         std::ofstream out(file);
         out << Report().dump(2) << "\n";
         if (!out)
             throw std::runtime_error("could not write the report to " + file);
-    }
+    });
 }
 
 Json HeadlessRun::Report() const {

@@ -5,6 +5,7 @@
 #include "app/PhysicsFloor.h"
 #include "app/Screenshots.h"
 #include "app/Script.h"
+#include "app/TimedFiles.h"
 #include "engine/scene/Engine.h"
 
 #include <filesystem>
@@ -61,8 +62,7 @@ private:
     Options options_;
     Engine engine_;
     Screenshots screenshots_;
-    std::vector<std::pair<double, std::string>> reportsDue_; ///< by time, earliest first
-    size_t nextReport_ = 0;
+    TimedFiles reportsDue_;
     std::optional<PhysicsFloor> floor_;
     size_t nextEvent_ = 0;
     int64_t frames_ = 0;

@@ -3,6 +3,7 @@
 // (--screenshot), each read back from what was drawn last and written as a PNG.
 
 #include "app/Options.h"
+#include "app/TimedFiles.h"
 #include "engine/render/RenderService.h"
 
 #include <string>
@@ -15,9 +16,9 @@ class Screenshots {
 public:
     explicit Screenshots(const Options& options);
 
-    bool Wanted() const { return !due_.empty() || !atEnd_.empty(); }
-    /// The latest time asked for, in seconds of game time (0 when none).
-    double LastTime() const { return due_.empty() ? 0.0 : due_.back().first; }
+    bool Wanted() const { return !due_.Empty() || !atEnd_.empty(); }
+    /// The pictures asked for at given times.
+    const TimedFiles& Due() const { return due_; }
 
     /// After a frame: writes the pictures whose time has come. Throws std::runtime_error
     /// when one cannot be written.
@@ -30,8 +31,7 @@ public:
 private:
     void Write(const std::string& file, const RenderService& drawing);
 
-    std::vector<std::pair<double, std::string>> due_; ///< by time, earliest first
-    size_t next_ = 0;
+    TimedFiles due_;
     std::string atEnd_;
     std::vector<std::string> written_;
 };
