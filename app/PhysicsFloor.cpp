@@ -8,18 +8,23 @@ namespace sm::app {
 
 namespace {
 
-double Mean(const std::vector<float>& v) {
+PhysicsSystem* PhysicsOf(Engine& engine) {
+    Scene* scene = engine.CurrentScene();
+    return scene ? PhysicsSystem::Of(*scene) : nullptr;
+}
+
+/// The mean of the measured steps from `first` on; the caller has checked that they exist.
+double MeanOfSteps(const std::vector<float>& v, size_t first) {
     double sum = 0;
-    for (float x : v)
-        sum += x;
-    return v.empty() ? 0.0 : sum / double(v.size());
+    for (size_t i = first; i < first + PhysicsFloor::kSteps; ++i)
+        sum += v[i];
+    return sum / PhysicsFloor::kSteps;
 }
 
 } // namespace
 
 void PhysicsFloor::AfterFrame(Engine& engine) {
-    Scene* scene = engine.CurrentScene();
-    PhysicsSystem* physics = scene ? PhysicsSystem::Of(*scene) : nullptr;
+    PhysicsSystem* physics = PhysicsOf(engine);
     if (!physics)
         return;
     // Below a few dozen bodies a step is too short for the comparison to mean anything.
@@ -36,21 +41,18 @@ void PhysicsFloor::AfterFrame(Engine& engine) {
 }
 
 Json PhysicsFloor::Report(Engine& engine) const {
-    Scene* scene = engine.CurrentScene();
-    PhysicsSystem* physics = scene ? PhysicsSystem::Of(*scene) : nullptr;
+    PhysicsSystem* physics = PhysicsOf(engine);
     const std::vector<float>& steps = engine.FixedStepCpuMs();
-    if (awake_ == 0 || !physics || steps.size() < firstStep_ + kSteps ||
-        physics->World().LibraryStepMs().size() < firstLibrary_ + kSteps)
+    if (awake_ == 0 || !physics || steps.size() < firstStep_ + kSteps)
         return nullptr;
-    auto mean = [](const std::vector<float>& v, size_t first) {
-        const auto from = v.begin() + std::ptrdiff_t(first);
-        return Mean({from, from + kSteps});
-    };
-    const double ours = mean(steps, firstStep_);
+    const std::vector<float>& library = physics->World().LibraryStepMs();
+    if (library.size() < firstLibrary_ + kSteps)
+        return nullptr;
+    const double ours = MeanOfSteps(steps, firstStep_);
     return {{"awakeBodies", awake_},
             {"bareStepMs", bareMs_},
             {"fixedStepMs", ours},
-            {"libraryStepMs", mean(physics->World().LibraryStepMs(), firstLibrary_)},
+            {"libraryStepMs", MeanOfSteps(library, firstLibrary_)},
             {"ratio", bareMs_ > 0 ? ours / bareMs_ : 0.0}};
 }
 
