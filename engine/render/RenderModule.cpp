@@ -1,5 +1,7 @@
 #include "engine/render/RenderModule.h"
 
+#include "engine/ui/UiModule.h"
+
 namespace sm {
 
 namespace {
@@ -19,6 +21,21 @@ void ReadRenderSettings(const Json& v, Scene& scene, LoadContext& ctx) {
     }
 }
 
+/// "material:<name>" in an animation clip: a float of every material of the object's renderer,
+/// set on the renderer's own copies so that other objects sharing the material keep theirs.
+AnimatableProperty MaterialFloat() {
+    AnimatableProperty p;
+    p.kind = AnimatableProperty::Kind::Float;
+    p.takesArgument = true;
+    p.apply = [](GameObject& o, const std::string& name, const float* v) {
+        auto* renderer = o.GetComponent<RendererComponent>();
+        for (size_t i = 0; renderer && i < renderer->SharedMaterials().size(); ++i)
+            if (auto material = renderer->GetMaterial(i))
+                material->SetFloat(name, v[0]);
+    };
+    return p;
+}
+
 } // namespace
 
 RenderService& InstallRender(Engine& engine, LevelData& data) {
@@ -34,6 +51,7 @@ RenderService& InstallRender(Engine& engine, LevelData& data) {
     data.Register<TrailRenderer>();
     RegisterRenderResources(data, service);
     data.RegisterSettings("render", ReadRenderSettings);
+    AnimatablePropertiesOf(engine).Register("material", MaterialFloat());
     engine.AddSystemInstaller([&service](Scene& scene) {
         scene.AddSystem(std::make_unique<RenderSystem>(scene, service));
     });

@@ -8,6 +8,7 @@
 // Engine service: RenderService (settings, global shader values, the GL output once a run
 // attaches one). Each scene gets a RenderSystem; the engine's world locator gives the main
 // camera's screen point of a world point (what a headless script's "world" events use).
+// Animation clips reach the renderer's material floats as "material:<name>".
 
 #include "engine/data/LevelData.h"
 #include "engine/render/Camera.h"

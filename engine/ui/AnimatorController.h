@@ -24,7 +24,8 @@
 // "position", "rotation" (Euler degrees), "scale"; a RectTransform's "anchoredPosition",
 // "sizeDelta", "offsetMin", "offsetMax"; a graphic's "color"; an image's "fillAmount"; an
 // object's "active"), or "kind:argument" for properties that take one (other modules add
-// these). Values between keys are interpolated linearly (booleans step); before the first key
+// these: the drawing module's "material:_EmissionAmount" sets a float of the renderer's
+// materials). Values between keys are interpolated linearly (booleans step); before the first key
 // the first value holds, after the last the last. A clip's length defaults to its last key or
 // event. Events call the method on every component of the animator's object that has it,
 // with the optional argument (a number, true or false, or a string).

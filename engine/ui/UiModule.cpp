@@ -18,9 +18,15 @@ float DefaultUiScale(Engine& engine) {
                             Canvas::kDefaultMatch);
 }
 
+AnimatableProperties& AnimatablePropertiesOf(Engine& engine) {
+    if (auto* properties = engine.Service<AnimatableProperties>())
+        return *properties;
+    return engine.AddService(std::make_unique<AnimatableProperties>());
+}
+
 void InstallUi(Engine& engine, LevelData& data) {
     UiFonts& fonts = engine.AddService(std::make_unique<UiFonts>());
-    AnimatableProperties& properties = engine.AddService(std::make_unique<AnimatableProperties>());
+    AnimatableProperties& properties = AnimatablePropertiesOf(engine);
 
     engine.AddSystemInstaller(
         [&fonts](Scene& scene) { scene.AddSystem(std::make_unique<UiSystem>(scene, fonts)); });

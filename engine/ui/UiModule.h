@@ -5,9 +5,10 @@
 // PointerTrigger, ScrollRect, Animator. Resources: "sprite" (generators "icon" and "rounded",
 // VectorIcon.h) and "animator" (generator "controller", AnimatorController.h).
 // Engine services: UiFonts (the typeface) and AnimatableProperties (where other modules add
-// what clips can animate). Each scene gets a UiSystem (UiSystem.h); the engine's frame-start
-// hook sends its pointer events, and the engine's element locator finds the screen centre
-// of a named element in the current scene (what a headless script's "press" uses).
+// what clips can animate, before or after this is installed: AnimatablePropertiesOf). Each scene
+// gets a UiSystem (UiSystem.h); the engine's frame-start hook sends its pointer events, and the
+// engine's element locator finds the screen centre of a named element in the current scene (what a
+// headless script's "press" uses).
 
 #include "engine/data/LevelData.h"
 #include "engine/ui/Animator.h"
@@ -24,6 +25,9 @@
 namespace sm {
 
 void InstallUi(Engine& engine, LevelData& data);
+
+/// The engine's animatable properties, made at the first ask.
+AnimatableProperties& AnimatablePropertiesOf(Engine& engine);
 
 /// Pixels per canvas unit of a canvas with the default reference resolution and blend on
 /// the engine's screen now: the scale icons are first drawn at when level data is read.

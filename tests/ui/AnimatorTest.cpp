@@ -1,6 +1,7 @@
 #include "UiFixture.h"
 
 #include "engine/core/Log.h"
+#include "engine/render/RenderModule.h"
 
 namespace sm::test {
 namespace {
@@ -119,7 +120,7 @@ TEST_F(AnimatorTest, ExitTimeWaitsForTheClipAndEventsFireOnceAtTheirTime) {
     EXPECT_EQ(animator.GetInteger("WindowShow"), 2);
 }
 
-TEST_F(AnimatorTest, UnknownParametersReadAsZeroWithOneWarningAndPropertiesCanBeAdded) {
+TEST_F(AnimatorTest, UnknownParametersReadAsZeroWithOneWarning) {
     std::vector<std::string> warnings;
     auto previous = log::SetSink([&](log::Level level, const std::string& m) {
         if (level == log::Level::Warning)
@@ -133,28 +134,33 @@ TEST_F(AnimatorTest, UnknownParametersReadAsZeroWithOneWarningAndPropertiesCanBe
     log::SetSink(previous);
     ASSERT_EQ(warnings.size(), 2u);
     EXPECT_NE(warnings[0].find("\"Nope\""), std::string::npos);
+}
 
-    // Another module's property: the clip reaches it by "kind:argument".
-    float seen = -1;
-    std::string named;
-    engine.Service<AnimatableProperties>()->Register(
-        "glow", {AnimatableProperty::Kind::Float, true,
-                 [&](GameObject&, const std::string& argument, const float* v) {
-                     named = argument;
-                     seen = v[0];
-                 }});
-    Load(CanvasScene(R"({"name": "Lamp", "components": [{"type": "Animator",
-        "_controller": {"generator": "controller", "states": {"On": {"clip": "Up"}},
-          "clips": {"Up": {"curves": [{"property": "glow:_EmissionAmount",
-            "keys": [{"time": 0, "value": 0}, {"time": 1, "value": 4}]},
-          {"path": "Bulb", "property": "scale",
-            "keys": [{"time": 0, "value": [0, 0, 0]}, {"time": 1, "value": [1, 1, 1]}]}]}}}}]})"));
+/// With drawing installed as well (after the interface; the game installs it before).
+struct AnimatedMaterialTest : UiFixture {
+    AnimatedMaterialTest() { InstallRender(engine, data); }
+};
+
+TEST_F(AnimatedMaterialTest, ClipsSetMaterialFloatsOnTheRenderersOwnCopy) {
+    Load(R"({"resources": {"Glow": {"kind": "material", "generator": "material",
+                                    "properties": {"_EmissionAmount": 1}}},
+      "objects": [
+        {"name": "Lamp", "components": [{"type": "MeshRenderer", "materials": ["Glow"]},
+          {"type": "Animator", "_controller": {"generator": "controller",
+            "states": {"On": {"clip": "Up"}},
+            "clips": {"Up": {"curves": [{"property": "material:_EmissionAmount",
+              "keys": [{"time": 0, "value": 0}, {"time": 1, "value": 4}]},
+             {"path": "Bulb", "property": "scale",
+              "keys": [{"time": 0, "value": [0, 0, 0]}, {"time": 1, "value": [1, 1, 1]}]}]}}}}]},
+        {"name": "Other", "components": [{"type": "MeshRenderer", "materials": ["Glow"]}]}]})");
     Frames(5, 0.1f);
-    EXPECT_EQ(named, "_EmissionAmount");
-    EXPECT_NEAR(seen, 2, 1e-5f);
+    auto& lamp = Get<MeshRenderer>("Lamp");
+    EXPECT_NEAR(lamp.SharedMaterial()->GetFloat("_EmissionAmount"), 2, 1e-5f);
+    EXPECT_EQ(Get<MeshRenderer>("Other").SharedMaterial()->GetFloat("_EmissionAmount"), 1)
+        << "the lamp animates a copy of its own";
+
     // What a curve names may appear after the state began.
-    GameObject& bulb =
-        engine.CurrentScene()->CreateObject("Bulb", &Object("Canvas/Lamp").GetTransform());
+    GameObject& bulb = engine.CurrentScene()->CreateObject("Bulb", &Object("Lamp").GetTransform());
     Frames(1, 0.1f);
     EXPECT_NEAR(bulb.GetTransform().LocalScale().x, 0.6f, 1e-5f);
 }
