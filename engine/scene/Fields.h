@@ -24,6 +24,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
 #include <unordered_map>
 #include <utility>
@@ -289,9 +290,31 @@ struct FieldInfo {
     std::function<Json(const Component&)> dump;
 };
 
+/// What a method called by name takes, so that level data can be checked against it.
+enum class MethodTakes { Nothing, Int, Float, Bool, String, Object };
+
+template <class... A> constexpr MethodTakes MethodTakesOf() {
+    if constexpr (sizeof...(A) == 0) {
+        return MethodTakes::Nothing;
+    } else {
+        using D = std::remove_cvref_t<std::tuple_element_t<0, std::tuple<A...>>>;
+        if constexpr (std::is_same_v<D, int>)
+            return MethodTakes::Int;
+        else if constexpr (std::is_same_v<D, float>)
+            return MethodTakes::Float;
+        else if constexpr (std::is_same_v<D, bool>)
+            return MethodTakes::Bool;
+        else if constexpr (std::is_same_v<D, std::string>)
+            return MethodTakes::String;
+        else
+            return MethodTakes::Object;
+    }
+}
+
 struct MethodInfo {
     std::string name;
     std::function<void(Component&, const MethodArg&)> call;
+    MethodTakes takes = MethodTakes::Nothing;
 };
 
 template <class T> class Fields {
@@ -342,9 +365,11 @@ public:
     template <class C, class... A>
     requires std::is_base_of_v<C, T> &&
         (sizeof...(A) <= 1) void Method(const char* name, void (C::*fn)(A...)) {
-        methods_.push_back(MethodInfo{name, [fn](Component& c, const MethodArg& arg) {
+        methods_.push_back(MethodInfo{name,
+                                      [fn](Component& c, const MethodArg& arg) {
                                           (static_cast<T&>(c).*fn)(ArgAs<A>(arg)...);
-                                      }});
+                                      },
+                                      MethodTakesOf<A...>()});
     }
 
     std::vector<FieldInfo>& FieldList() { return fields_; }

@@ -47,6 +47,65 @@ Component* FindReceiver(GameObject& go, const Json& j, const std::string& method
     ctx.Fail("a component on \"" + DescribeRef(&go) + "\" with a method called \"" + method + "\"");
 }
 
+const char* Describe(MethodTakes takes) {
+    switch (takes) {
+    case MethodTakes::Nothing:
+        return "nothing";
+    case MethodTakes::Int:
+        return "an integer";
+    case MethodTakes::Float:
+        return "a number";
+    case MethodTakes::Bool:
+        return "true or false";
+    case MethodTakes::String:
+        return "a string";
+    case MethodTakes::Object:
+        return "an object";
+    }
+    return "nothing";
+}
+
+bool Fits(const MethodArg& a, MethodTakes takes) {
+    switch (takes) {
+    case MethodTakes::Int:
+        return std::holds_alternative<int>(a);
+    case MethodTakes::Float:
+        return std::holds_alternative<int>(a) || std::holds_alternative<float>(a);
+    case MethodTakes::Bool:
+        return std::holds_alternative<bool>(a);
+    case MethodTakes::String:
+        return std::holds_alternative<std::string>(a);
+    case MethodTakes::Nothing:
+    case MethodTakes::Object:
+        return false;
+    }
+    return false;
+}
+
+/// The argument the call gives, checked against what the method takes: a mismatch would
+/// reach the method as 0 or null without a word.
+MethodArg ReadCallArgument(const Json& j, const std::string& method, MethodTakes takes,
+                           LoadContext& ctx) {
+    std::string takesWhat = method + " takes " + Describe(takes);
+    std::string key = takes == MethodTakes::Object ? "object" : "argument";
+    std::string given = j.contains("argument") ? "argument" : "object";
+    if (takes == MethodTakes::Nothing || (j.contains(given) && given != key)) {
+        LoadContext::Scope scope(ctx, given);
+        ctx.Fail("no \"" + given + "\" (" + takesWhat + ")");
+    }
+    if (!j.contains(key)) {
+        LoadContext::Scope scope(ctx, key);
+        ctx.Fail("an \"" + key + "\" (" + takesWhat + "; it is missing)");
+    }
+    if (takes == MethodTakes::Object)
+        return Ref<Object>(ReadObject(j, "object", ctx));
+    LoadContext::Scope scope(ctx, key);
+    MethodArg a = ui::ReadArgument(j[key], ctx);
+    if (!Fits(a, takes))
+        ctx.Expected(Describe(takes) + (" (" + method + " takes one)"), j[key]);
+    return a;
+}
+
 } // namespace
 
 bool UiCall::Invoke() const {
@@ -64,17 +123,15 @@ void FieldCodec<UiCall>::Load(const Json& j, UiCall& out, LoadContext& ctx) {
     GameObject* go = ReadObject(j, "target", ctx);
     UiCall call;
     call.method = ui::Required<std::string>(j, "method", ctx);
-    call.target = FindReceiver(*go, j, call.method, ctx);
+    Component* receiver = FindReceiver(*go, j, call.method, ctx);
+    call.target = receiver;
     if (j.contains("argument") && j.contains("object")) {
         LoadContext::Scope scope(ctx, "object");
         ctx.Fail("either an \"argument\" or an \"object\", not both");
     }
-    if (j.contains("argument")) {
-        LoadContext::Scope scope(ctx, "argument");
-        call.argument = ui::ReadArgument(j["argument"], ctx);
-    } else if (j.contains("object")) {
-        call.argument = Ref<Object>(ReadObject(j, "object", ctx));
-    }
+    MethodTakes takes = receiver->Type().FindMethod(call.method)->takes;
+    if (takes != MethodTakes::Nothing || j.contains("argument") || j.contains("object"))
+        call.argument = ReadCallArgument(j, call.method, takes, ctx);
     out = std::move(call);
 }
 

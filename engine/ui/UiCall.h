@@ -3,9 +3,10 @@
 //   {"target": "Canvas/Menu", "component": "Menu", "method": "OnWeaponSelected",
 //    "argument": 3}
 // "component" is optional: without it, the first component of the target object that has
-// the method is called. "argument" is optional: a number (an integer stays an integer),
-// true or false, or a string; "object": "Path" passes an object instead. The loader checks
-// that the component exists and has the method.
+// the method is called. "argument" gives what the method takes: an integer, a number, true
+// or false, or a string; "object": "Path" passes an object instead. The loader checks that
+// the component exists, has the method, and is given what the method takes (nothing for a
+// method that takes nothing).
 
 #include "engine/scene/Component.h"
 #include "engine/scene/Fields.h"
