@@ -309,6 +309,10 @@ VectorIcon ReadRounded(const Json& args, LoadContext& ctx) {
 
 std::vector<uint8_t> RasteriseIcon(const VectorIcon& icon, float pixelsPerUnit, int& width,
                                    int& height) {
+    // A canvas with a tiny reference resolution asks for a huge scale; no icon needs more
+    // pixels than a texture holds, and a raster of that size would not fit in memory.
+    pixelsPerUnit = std::min(pixelsPerUnit, static_cast<float>(kLargestIconPixels) /
+                                                std::max(icon.size.x, icon.size.y));
     width = std::max(1, static_cast<int>(std::lround(icon.size.x * pixelsPerUnit)));
     height = std::max(1, static_cast<int>(std::lround(icon.size.y * pixelsPerUnit)));
     Vec2 unitsPerPixel = icon.size / Vec2(width, height);

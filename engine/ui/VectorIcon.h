@@ -78,7 +78,11 @@ VectorIcon ReadIcon(const Json& args, LoadContext& ctx);
 /// Reads the arguments of a "rounded" generator call.
 VectorIcon ReadRounded(const Json& args, LoadContext& ctx);
 
-/// Draws the icon at `pixelsPerUnit` into premultiplied RGBA, bottom row first.
+/// The most pixels an icon is drawn with along its longer side, whatever the scale.
+inline constexpr int kLargestIconPixels = 2048;
+
+/// Draws the icon at `pixelsPerUnit` (less when that would pass kLargestIconPixels) into
+/// premultiplied RGBA, bottom row first.
 std::vector<uint8_t> RasteriseIcon(const VectorIcon& icon, float pixelsPerUnit, int& width,
                                    int& height);
 /// A sprite drawn from `icon`, which it keeps so that it can be drawn again at a new scale.

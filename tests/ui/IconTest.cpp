@@ -101,6 +101,11 @@ TEST_F(IconTest, IconsAreDrawnAtTheScreensScale) {
     version = sprite->Version();
     Ui().BuildDrawList();
     EXPECT_EQ(sprite->Version(), version) << "and only once";
+
+    // A canvas whose units are blown up past any texture draws it no larger than one.
+    Get<Canvas>("Canvas")._referenceResolution = Vec2(4, 4);
+    Ui().BuildDrawList();
+    EXPECT_EQ(sprite->Width(), kLargestIconPixels);
 }
 
 } // namespace
