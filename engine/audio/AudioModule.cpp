@@ -29,7 +29,8 @@ private:
     Mixer& mixer_;
 };
 
-/// A clip made by `make`, with an audio fault turned into a level-data error at its place.
+/// A clip made by `make`, with an audio fault turned into a level-data error at its place:
+/// a fault inside a recipe written in place carries the recipe's own path on from `key`.
 template <class Make> std::shared_ptr<void> MakeClip(LoadContext& ctx, const char* key, Make make) {
     try {
         return std::static_pointer_cast<void>(std::make_shared<AudioClip>(make()));
@@ -37,8 +38,11 @@ template <class Make> std::shared_ptr<void> MakeClip(LoadContext& ctx, const cha
         LoadContext::Scope scope(ctx, key);
         std::string what = e.what();
         if (!e.Path().empty() && what.rfind(e.Path() + ": ", 0) == 0) {
-            what = what.substr(e.Path().size() + 2);
-            ctx.Fail(what + " (at " + e.Path() + " in the recipe)");
+            std::string problem = what.substr(e.Path().size() + 2);
+            if (e.Path() == "/")
+                ctx.Fail(problem);
+            LoadContext::Scope inner(ctx, e.Path().substr(1));
+            ctx.Fail(problem);
         }
         ctx.Fail(what);
     }

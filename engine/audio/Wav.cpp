@@ -14,6 +14,9 @@ namespace {
 
 // Files beyond this are not sound effects; refusing them keeps a bad path from eating memory.
 constexpr uintmax_t kMaxFileBytes = uintmax_t{256} << 20;
+// Nor are sounds longer than this; a small file at a low rate would otherwise grow past any
+// memory when it is brought to the mix rate.
+constexpr double kMaxSeconds = 600.0;
 
 constexpr uint16_t kFormatPcm = 1;
 constexpr uint16_t kFormatFloat = 3;
@@ -45,6 +48,11 @@ public:
         if (!data_)
             Fail("no data chunk");
         const Format format = ReadFormat(*fmt_);
+        const double seconds = static_cast<double>(data_->size / format.blockAlign) / format.rate;
+        if (seconds > kMaxSeconds)
+            Fail("lasts " + std::to_string(static_cast<long>(seconds)) +
+                 " s; a clip may last at most " + std::to_string(static_cast<long>(kMaxSeconds)) +
+                 " s");
         return AudioClip(
             name_, format.channels,
             ResampleToMixRate(ReadSamples(format, *data_), format.channels, format.rate));

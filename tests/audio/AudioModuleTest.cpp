@@ -90,7 +90,7 @@ TEST_F(AudioModuleFixture, BadClipsNameWhereInTheRecipe) {
     const test::BadCase cases[] = {
         {"unknown noise",
          R"({"kind": "clip", "generator": "recipe", "recipe": {"duration": 1, "layers": [{"noise": "pink"}]}})",
-         {"t.json", "/resources/Boom/recipe", "/layers/0/noise"}},
+         {"t.json", "/resources/Boom/recipe/layers/0/noise", "\"white\", \"brown\"", "\"pink\""}},
         {"file outside the data folder",
          R"({"kind": "clip", "generator": "wav", "file": "../../etc/passwd"})",
          {"/resources/Boom/file", "inside the data folder"}},

@@ -300,6 +300,13 @@ const Malformed kMalformed[] = {
          return w.Build();
      },
      {"sample 7", "not a finite number"}},
+    {"TooLong",
+     [](WavBuilder& w) {
+         w.rate = 1000;
+         w.samples.assign(601000, 0.25f);
+         return w.Build();
+     },
+     {"lasts 601 s", "at most 600 s"}},
     {"UnknownSubformat",
      [](WavBuilder& w) {
          w.extensible = true;
