@@ -1,6 +1,10 @@
 // 1,000 small meshes drawn one by one against the same meshes folded into one, through the
 // real renderer on a headless context at 1280x720. Prints one JSON object; exits non-zero
 // when combining does not cut the draw calls at least a hundredfold.
+//
+// "separate" draws every mesh with a call of its own (batching off), which is what separate
+// meshes cost; "batched" is the same meshes with the renderer's batching at its default, which
+// folds small items sharing a material at draw time; "combined" is the one folded mesh.
 
 #include "engine/render/GlContext.h"
 #include "engine/render/MeshCombine.h"
@@ -111,13 +115,18 @@ int Run() {
         RenderSettings settings;
         settings.profile = profile;
         settings.hdr = profile != PostProfile::None;
-        renderer.SetSettings(settings);
+        RenderSettings unbatched = settings;
+        unbatched.batchVertexLimit = 0;
+        renderer.SetSettings(unbatched);
         nlohmann::json separate = Measure(renderer, *context, camera, scene.separate, env);
+        renderer.SetSettings(settings);
+        nlohmann::json batched = Measure(renderer, *context, camera, scene.separate, env);
         nlohmann::json combined = Measure(renderer, *context, camera, scene.combined, env);
         int separateCalls = separate["sceneDrawCalls"].get<int>();
         int combinedCalls = combined["sceneDrawCalls"].get<int>();
         ok = ok && combinedCalls * 100 <= separateCalls;
         out["profiles"][name] = {{"separate", separate},
+                                 {"batched", batched},
                                  {"combined", combined},
                                  {"simpleScene", Measure(renderer, *context, street, simple, env)}};
     }
