@@ -177,6 +177,75 @@ TEST(ParticleEmitter, SameSeedSameParticles) {
     }
 }
 
+TEST(ParticleEmitter, StartValuesSpreadOverTheirRanges) {
+    ParticleSettings s = Burst(400, 10);
+    s.startLifetime = {1, 2};
+    s.startSpeed = {2, 4};
+    s.startSize = {0.5f, 1};
+    s.startRotation = {0, 90};
+    s.angularVelocity = {-30, 30};
+    s.startColor = ColorRange(Color(1, 0, 0), Color(0, 0, 1));
+    ParticleEmitter emitter(s);
+    Random random(11);
+    emitter.Emit(400, kHere, random);
+    struct Spread {
+        const char* name;
+        FloatRange range;
+        float (*of)(const Particle&);
+    };
+    const Spread spreads[] = {
+        {"lifetime", s.startLifetime, [](const Particle& p) { return p.lifetime; }},
+        {"speed", s.startSpeed, [](const Particle& p) { return glm::length(p.velocity); }},
+        {"size", s.startSize, [](const Particle& p) { return p.size; }},
+        {"rotation", s.startRotation, [](const Particle& p) { return p.rotation; }},
+        {"angular velocity", s.angularVelocity,
+         [](const Particle& p) { return p.angularVelocity; }},
+        {"colour", {0, 1}, [](const Particle& p) { return p.color.b; }},
+    };
+    for (const Spread& spread : spreads) {
+        float lo = 1e9f, hi = -1e9f;
+        for (const Particle& p : emitter.Particles()) {
+            lo = std::min(lo, spread.of(p));
+            hi = std::max(hi, spread.of(p));
+        }
+        float width = spread.range.max - spread.range.min;
+        EXPECT_GE(lo, spread.range.min - 1e-4f) << spread.name;
+        EXPECT_LE(hi, spread.range.max + 1e-4f) << spread.name;
+        EXPECT_GT(hi - lo, 0.9f * width) << spread.name << ": the whole range is drawn from";
+    }
+    for (const Particle& p : emitter.Particles())
+        EXPECT_NEAR(p.color.r + p.color.b, 1, 1e-4f) << "between the two colours";
+}
+
+TEST(ParticleEmitter, SpritesTurnWithTheirRotationAndAlphaOnesAreSortedBackToFront) {
+    ParticleSettings s = Burst(50, 10);
+    s.startSpeed = 0;
+    s.startSize = 2;
+    s.startRotation = 30;
+    s.angularVelocity = 120; // 90 degrees after half a second
+    s.shape.type = EmitterShapeType::Box;
+    s.shape.boxSize = {4, 4, 20};
+    ParticleEmitter emitter(s, std::make_shared<Material>("Particle", BlendMode::Alpha));
+    Random random(4);
+    emitter.Emit(50, kHere, random);
+    emitter.Update(0.5f, kHere, random);
+    CameraView camera; // looking along +z
+    camera.position = {0, 0, -20};
+    emitter.BuildMesh(camera, kHere);
+    const Mesh& mesh = *emitter.GetMesh();
+    ASSERT_EQ(mesh.VertexCount(), 200u);
+    float previousDepth = 1e9f;
+    for (size_t q = 0; q < 50; ++q) {
+        const Vec3* corner = &mesh.Positions()[q * 4];
+        // The quad's "up" edge (first corner to second) is turned a quarter towards -x.
+        Vec3 up = glm::normalize(corner[1] - corner[0]);
+        EXPECT_NEAR(glm::dot(up, -camera.Right()), 1, 1e-4f) << q;
+        float depth = glm::dot((corner[0] + corner[2]) * 0.5f - camera.position, camera.Forward());
+        EXPECT_LE(depth, previousDepth + 1e-4f) << "farthest first: " << q;
+        previousDepth = depth;
+    }
+}
+
 TEST(ParticleEmitter, CollisionHookBouncesParticlesAndReportsEvents) {
     ParticleSettings s = Burst(5, 10);
     s.startSpeed = 0;

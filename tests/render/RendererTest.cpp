@@ -2,6 +2,7 @@
 #include "Scenes.h"
 
 #include "engine/core/Log.h"
+#include "engine/render/UiPainter.h"
 
 #include <algorithm>
 
@@ -76,8 +77,8 @@ TEST_P(SkyOnEachApi, TopAndBottomRowsMatchTheGradientEnds) {
 }
 
 TEST(Gles30, EveryShaderAndVariantDrawsTheSameAsOnDesktopGl) {
-    // Every built-in shader, with and without shadow map and texture, and every post pass
-    // must also build and run as GLES 3.0.
+    // Every built-in shader, with and without shadow map and texture, every post pass and
+    // the interface's must also build and run as GLES 3.0.
     auto picture = std::make_shared<Texture>(2, 2, std::vector<uint8_t>(16, 200),
                                              TextureFilter::Linear, TextureWrap::Repeat);
     auto textured = LitMaterial();
@@ -98,6 +99,16 @@ TEST(Gles30, EveryShaderAndVariantDrawsTheSameAsOnDesktopGl) {
     Environment env = DaySky();
     env.background = background;
 
+    // The interface over it: a half-transparent white panel at the lower left.
+    UiDrawList panel;
+    panel.screenSize = {320, 180};
+    for (Vec2 corner : {Vec2(0, 0), Vec2(0, 40), Vec2(80, 40), Vec2(80, 0)})
+        panel.vertices.push_back({corner, Vec2(0.5f), {1, 1, 1, 0.5f}});
+    panel.indices = {0, 1, 2, 0, 2, 3};
+    UiBatch& white = panel.batches.emplace_back();
+    white.texture = std::make_shared<Sprite>("white", 1, 1, std::vector<uint8_t>(4, 255));
+    white.indexCount = 6;
+
     RenderSettings settings;
     settings.hdr = true;
     settings.batchVertexLimit = 0; // every item its own draw, so each variant runs
@@ -107,9 +118,12 @@ TEST(Gles30, EveryShaderAndVariantDrawsTheSameAsOnDesktopGl) {
             Headless h({320, 180}, api);
             settings.profile = profile;
             h.renderer->SetSettings(settings);
-            images.push_back(h.Draw(CityCamera(h.Size()), items, env,
-                                    api == GlApi::Core33 ? "all_gl33" : "all_gles30"));
+            h.Draw(CityCamera(h.Size()), items, env,
+                   api == GlApi::Core33 ? "all_gl33" : "all_gles30");
             EXPECT_EQ(h.stats.sceneDrawCalls, int(items.size()));
+            UiPainter painter(*h.context);
+            EXPECT_EQ(painter.Draw(panel, h.context->Backbuffer()), 1);
+            images.push_back(ReadPixels(h.context->Backbuffer()));
         }
     for (size_t k = 0; k < images.size(); k += 2) {
         int different = 0;
