@@ -138,6 +138,35 @@ TEST_F(SceneDrawing, AMaterialOfItsOwnChangesOneRendererOnly) {
     EXPECT_NE(right.GetMaterial(), left.SharedMaterial());
 }
 
+TEST_F(SceneDrawing, AMeshChangedAtRunTimeShowsOnEveryCloneThatSharesIt) {
+    StartDrawing();
+    Load(SceneOf(std::string(kOrthoCamera) + ", " + Cube("Cube", R"("position": [-3, 0, 0])")));
+    GameObject& clone =
+        engine.CurrentScene()->Instantiate(Object("Cube"), Vec3(3, 0, 0), math::Identity());
+    const std::shared_ptr<Mesh>& mesh = Get<MeshFilter>("Cube").SharedMesh();
+    ASSERT_EQ(clone.GetComponent<MeshFilter>()->SharedMesh(), mesh) << "one mesh, shared";
+    Image image = Shot();
+    EXPECT_TRUE(IsRed(image.At(80 - 27, 45)));
+    EXPECT_TRUE(IsRed(image.At(80 + 27, 45)));
+
+    // Raised by two units in place: both are drawn higher, and seen by their new bounds.
+    std::vector<Vec3> raised = mesh->Positions();
+    for (Vec3& p : raised)
+        p.y += 2;
+    mesh->SetPositions(raised);
+    image = Shot("mesh-changed");
+    for (int x : {80 - 27, 80 + 27}) {
+        EXPECT_FALSE(IsRed(image.At(x, 45))) << x;
+        EXPECT_TRUE(IsRed(image.At(x, 45 + 18))) << x;
+    }
+    EXPECT_EQ(System().Figures().renderersVisible, 2);
+    for (Vec3& p : raised)
+        p.y += 50;
+    mesh->SetPositions(raised);
+    Frames(1);
+    EXPECT_EQ(System().Figures().renderersVisible, 0) << "out of view with their mesh";
+}
+
 TEST_F(SceneDrawing, GeneratedMeshesFaceOutwardsFromEverySide) {
     StartDrawing();
     const char* meshes[] = {
