@@ -318,6 +318,37 @@ TEST(Renderer, ChangedMeshIsUploadedAgain) {
     EXPECT_LT(c.r, 0.1f);
 }
 
+TEST(Renderer, IndicesOfEitherWidthReachTheirVertices) {
+    Headless h;
+    CameraView camera = OrthoCamera(h.Size());
+    auto material = UnlitMaterial(Color::White());
+    struct Case {
+        size_t unused; // vertices before the quad's, which no triangle uses
+        IndexFormat format;
+    };
+    for (const Case& c : {Case{0, IndexFormat::UInt16}, Case{0, IndexFormat::UInt32},
+                          Case{70'000, IndexFormat::Auto}}) {
+        auto quad = MakeQuad(Vec2(4), {1, 0, 0});
+        auto mesh = std::make_shared<Mesh>("padded");
+        std::vector<Vec3> positions(c.unused, Vec3(0));
+        positions.insert(positions.end(), quad->Positions().begin(), quad->Positions().end());
+        mesh->SetPositions(std::move(positions));
+        std::vector<Color> colors(c.unused, Color(0, 0, 1));
+        colors.insert(colors.end(), quad->Colors().begin(), quad->Colors().end());
+        mesh->SetColors(std::move(colors));
+        std::vector<uint32_t> indices = quad->Indices();
+        for (uint32_t& i : indices)
+            i += uint32_t(c.unused);
+        mesh->SetIndices(std::move(indices));
+        mesh->SetIndexFormat(c.format);
+        SCOPED_TRACE(std::to_string(c.unused) + " unused, 32-bit " +
+                     std::to_string(mesh->ResolvedIndexFormat() == IndexFormat::UInt32));
+        Image image = h.Draw(camera, {{mesh, 0, material}}, {});
+        EXPECT_TRUE(IsRed(image.At(160, 90)));
+        EXPECT_EQ(h.stats.triangles, 2);
+    }
+}
+
 TEST(Renderer, BadInputIsReportedAndSkipped) {
     Headless h;
     std::vector<std::string> errors;
