@@ -75,6 +75,9 @@ void PoolManager::RecycleObject(Recyclable* poolObject) {
     // hand one object out for two uses; it is ignored.
     if (!poolObject || poolObject->inPool_)
         return;
+    // A return still scheduled from this use (a second delayed Recycle, a timed one that an
+    // early return overtook) would otherwise send the object back in the middle of its next.
+    poolObject->CancelInvoke();
     auto& queue = ShouldPool(*poolObject);
     GameObject& o = poolObject->GetGameObject();
     for (Rigidbody* rb : o.GetComponentsInChildren<Rigidbody>()) {

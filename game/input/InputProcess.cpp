@@ -10,6 +10,7 @@ namespace sm {
 
 void InputProcess::Describe(Fields<InputProcess>& f) {
     f.Field("_selectableLayers", &InputProcess::_selectableLayers);
+    f.Field("_raycaster", &InputProcess::_raycaster);
     f.Field("_menu", &InputProcess::_menu);
 }
 
@@ -22,9 +23,20 @@ Vec2 InputProcess::PointerPosition() const {
     return GetEngine().GetPointer().Position();
 }
 
-bool InputProcess::IsMouseOverUI() const {
+bool InputProcess::IsMouseOverUI() {
+    _pointerEventData = PointerEvent{};
+    _pointerEventData.position = PointerPosition();
     UiSystem* ui = GetScene().System<UiSystem>();
-    return ui && !ui->RaycastAll(PointerPosition()).empty();
+    if (!ui)
+        return false;
+    std::vector<UiHit> hits = ui->RaycastAll(_pointerEventData.position);
+    if (Canvas* canvas = _raycaster.Get())
+        std::erase_if(hits, [&](const UiHit& h) {
+            return !h.object || !h.object->GetTransform().IsChildOf(canvas->GetTransform());
+        });
+    if (!hits.empty())
+        _pointerEventData.over = hits.front().object;
+    return !hits.empty();
 }
 
 void InputProcess::SetProjectile(WeaponBase* projectile, int weaponIndex) {

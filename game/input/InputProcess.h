@@ -7,6 +7,8 @@
 
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/PointerHandlers.h"
 #include "game/input/WeaponBase.h"
 
 #include <map>
@@ -30,6 +32,13 @@ public:
     Ref<WeaponBase> _projectile;
     Ref<Camera> _mainCamera;
     LayerMask _selectableLayers = LayerMask::Everything();
+    /// The canvas whose elements the interface hit test counts; none: every canvas. The
+    /// event system the hit test is made for is the scene's interface system, not an object
+    /// of the level data.
+    Ref<Canvas> _raycaster;
+    /// The pointer event of the last interface hit test: where it was made and the topmost
+    /// element it found.
+    PointerEvent _pointerEventData;
     Ref<Menu> _menu;
     int _weaponIndex = 0;
     bool _setWeapon = false;
@@ -43,7 +52,9 @@ public:
     Camera* GetCamera() const { return _mainCamera.Get(); }
     /// The collider under the pointer on the selectable layers, triggers ignored.
     bool Raycast3D(RayHit& hit) const;
-    bool IsMouseOverUI() const;
+    /// Whether the pointer is over an element of the interface (of `_raycaster`'s canvas
+    /// when one is set).
+    bool IsMouseOverUI();
     void SetProjectile(WeaponBase* projectile, int weaponIndex);
 
     /// Shots fired, by weapon name (for the run report).

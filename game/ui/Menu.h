@@ -28,7 +28,7 @@ class InputProcess;
 class Menu : public Component {
 public:
     static constexpr const char* kTypeName = "Menu";
-    /// Furthest the aiming arrows reach, and how far below the press their end stays.
+    /// How far below the press the end of the aiming arrows stays at least, in pixels.
     static constexpr float kArrowDrop = 75;
 
     std::vector<Ref<WeaponBase>> _weaponIndex;

@@ -21,7 +21,8 @@ public:
         f.Field("_lifeTime", &TestBall::_lifeTime);
     }
 
-    void Initialise() override { CancelInvoke(); }
+    /// Nothing of a shot outlives it: the pool drops the timed return when the ball goes back.
+    void Initialise() override {}
 
 protected:
     void FireWeapon2D(InputProcess& input) override;

@@ -4,7 +4,9 @@
 #include "game/frame/AudioController.h"
 #include "game/frame/CameraInstance.h"
 #include "game/frame/Game.h"
+#include "game/frame/PoolManager.h"
 #include "game/frame/ShakeManager.h"
+#include "game/input/ProjectileDropPosition.h"
 #include "tests/support/TempDir.h"
 
 #include <fstream>
@@ -25,9 +27,11 @@ struct AudioFixture : GameFixture {
         AudioController::_soundOn = true;
         Load(std::string("{") + kSounds + R"(
           "objects": [{"name": "Audio", "components": [
-              {"type": "AudioSource"}, {"type": "AudioSource", "loop": true, "clip": "Boom"},
+              {"type": "AudioSource"},
               {"type": "AudioController", "_buildingBreak": ["Boom", "Crack"],
-               "_audioSource": "Audio", "_holdAudio": "Audio"}]}]})");
+               "_audioSource": "Audio", "_holdAudio": "Audio/Hold"}],
+            "children": [{"name": "Hold", "components": [
+              {"type": "AudioSource", "loop": true, "clip": "Boom"}]}]}]})");
         controller = AudioController::Controller.Get();
     }
     ~AudioFixture() override { AudioController::_soundOn = true; }
@@ -50,12 +54,14 @@ TEST_F(AudioFixture, SoundsPlayAtARandomPitchUntilMuted) {
     controller->SetMute();
     EXPECT_FALSE(AudioController::_soundOn);
     EXPECT_TRUE(controller->_audioSource->mute);
+    EXPECT_TRUE(controller->_holdAudio->mute) << "the held beam's player is silenced too";
     controller->BuildingBreak();
     controller->PlaySound(controller->_buildingBreak[0]);
     EXPECT_EQ(Sound().oneShotsStarted, before.oneShotsStarted);
     controller->SetMute();
     EXPECT_TRUE(AudioController::_soundOn);
     EXPECT_FALSE(controller->_audioSource->mute);
+    EXPECT_FALSE(controller->_holdAudio->mute);
 }
 
 TEST_F(AudioFixture, TheMuteSwitchSurvivesARestart) {
@@ -79,10 +85,22 @@ TEST_F(GameFixture, ASecondAudioControllerRemovesItsOwnObject) {
     EXPECT_EQ(AudioController::Controller.Get(), Get("First").GetComponent<AudioController>());
 }
 
-// Three layouts: a ground and a city template each.
+/// Notes, at its creation, whether the scene's managers have registered.
+class ManagerProbe : public Component {
+public:
+    static constexpr const char* kTypeName = "ManagerProbe";
+    bool sawManagers = false;
+    void OnCreate() override {
+        sawManagers = PoolManager::Instance && AudioController::Controller &&
+                      CameraInstance::Instance() && ProjectileDropPosition::Instance;
+    }
+};
+
+// Three layouts: a ground and a city template each. The managers come after the city
+// controller, so that a city built at creation rather than at the start would miss them.
 constexpr const char* kCities = R"({
   "templates": {
-    "City0": {"name": "City0", "children": [{"name": "Block"}]},
+    "City0": {"name": "City0", "children": [{"name": "Block", "components": [{"type": "ManagerProbe"}]}]},
     "City1": {"name": "City1", "position": [0, 0, 50]},
     "City2": {"name": "City2"}},
   "objects": [
@@ -91,7 +109,11 @@ constexpr const char* kCities = R"({
                                     {"type": "CityController"}]},
     {"name": "Ground0", "active": false}, {"name": "Ground1", "active": false},
     {"name": "Ground2", "active": false},
-    {"name": "Hidden", "components": [{"type": "DisableOnStart"}], "children": [{"name": "Kid"}]}]})";
+    {"name": "Hidden", "components": [{"type": "DisableOnStart"}], "children": [{"name": "Kid"}]},
+    {"name": "Pool", "components": [{"type": "PoolManager"}]},
+    {"name": "Audio", "components": [{"type": "AudioController"}]},
+    {"name": "Drop", "components": [{"type": "ProjectileDropPosition"}]},
+    {"name": "Main Camera", "tag": "MainCamera", "components": [{"type": "Camera"}, {"type": "CameraInstance"}]}]})";
 
 // Each case writes its scene into a folder of its own: ctest runs cases side by side. A base of
 // its own so that the folder exists before the engine reads it.
@@ -104,7 +126,7 @@ struct CitySceneDir {
 };
 
 struct CityFixture : CitySceneDir, GameFixture {
-    CityFixture() : GameFixture({1280, 720}, dir.Path()) {}
+    CityFixture() : GameFixture({1280, 720}, dir.Path()) { data->Register<ManagerProbe>(); }
     std::string ActiveCity() {
         for (GameObject* root : S().Roots())
             if (root->Name().rfind("City", 0) == 0)
@@ -121,6 +143,8 @@ TEST_F(CityFixture, TheStoredCityIsBuiltAndARestartBuildsAnother) {
     EXPECT_TRUE(Get("Ground0").ActiveSelf());
     EXPECT_FALSE(Get("Ground1").ActiveSelf());
     EXPECT_FALSE(Get("Hidden").ActiveSelf()) << "hidden once the scene has started";
+    EXPECT_TRUE(Get("City0/Block").GetComponent<ManagerProbe>()->sawManagers)
+        << "the city is built at the start, after every manager registered";
     EXPECT_TRUE(S().Template("City0")->Parent() == nullptr);
 
     Get("Game").GetComponent<Game>()->RestartLevel(4);

@@ -2,6 +2,7 @@
 
 #include "app/Run.h"
 #include "game/GameModule.h"
+#include "game/frame/AudioController.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +30,12 @@ TEST(MainScene, SelectingTheBombByItsButtonAndTappingTwiceDropsTwoThatExplode) {
     EXPECT_EQ(r["explosions"].get<int>() - r.value("carsExploded", 0), 2);
     EXPECT_EQ(r["pool"]["Bomb"]["inUse"], 0) << "both went back to the pool when they exploded";
     EXPECT_GE(r["pool"]["Bomb"]["created"], 2);
+    // The held beams' player is a looping one of its own, not the one-shot player.
+    AudioController* audio = AudioController::Controller.Get();
+    ASSERT_NE(audio, nullptr);
+    ASSERT_NE(audio->_holdAudio.Get(), nullptr);
+    EXPECT_NE(audio->_holdAudio.Get(), audio->_audioSource.Get());
+    EXPECT_TRUE(audio->_holdAudio->loop);
     std::filesystem::remove(script);
 }
 

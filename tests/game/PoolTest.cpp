@@ -126,7 +126,9 @@ struct EffectFixture : GameFixture {
                 {"type": "ParticleSystem", "playOnAwake": false},
                 {"type": "GfxEffect", "_timeBeforeRecycle": 0.5, "_delayBeforeCallRecyle": 0.25}]},
             "Scorch": {"name": "Scorch", "components": [
-                {"type": "GfxEffect", "_timeBeforeRecycle": 0.00005}]}},
+                {"type": "GfxEffect", "_timeBeforeRecycle": 0.00005}]},
+            "Flash": {"name": "Flash", "components": [
+                {"type": "GfxEffect", "_timeBeforeRecycle": 0.0001}]}},
           "objects": [{"name": "Pool", "components": [{"type": "PoolManager", "_initialPoolSize": 2}]}]})");
         pool = PoolManager::Instance.Get();
     }
@@ -169,6 +171,22 @@ TEST_F(EffectFixture, AnEarlyReturnCancelsTheTimedOneAndTinyTimesNeverReturn) {
     GfxEffect* scorch = Take("Scorch");
     Frames(120);
     EXPECT_TRUE(Out(scorch));
+}
+
+TEST_F(EffectFixture, TimesAtTheirThresholdsStillCount) {
+    GfxEffect* flash = Take("Flash");
+    Frames(1);
+    EXPECT_FALSE(Out(flash)) << "a _timeBeforeRecycle of 0.0001 s still sends it back";
+    const std::pair<float, bool> delays[] = {{0.001f, true}, {0.0009f, false}};
+    for (auto [delay, waits] : delays) {
+        SCOPED_TRACE(delay);
+        GfxEffect* dust = Take("Dust");
+        dust->_delayBeforeCallRecyle = delay;
+        dust->Recycle();
+        EXPECT_EQ(Out(dust), waits);
+        Frames(1);
+        EXPECT_FALSE(Out(dust));
+    }
 }
 
 } // namespace

@@ -4,11 +4,15 @@
 #include "GameFixture.h"
 
 #include "engine/physics/Rigidbody.h"
+#include "game/frame/Game.h"
 #include "game/frame/PoolManager.h"
 #include "game/input/InputProcess.h"
 #include "game/input/ProjectileDropPosition.h"
 #include "game/ui/Menu.h"
 #include "game/weapons/TestBall.h"
+#include "tests/support/TempDir.h"
+
+#include <fstream>
 
 namespace sm::test {
 namespace {
@@ -48,6 +52,7 @@ std::string SpineScene() {
     {"name": "Main Camera", "tag": "MainCamera", "position": [0, 5, -20], "components": [
         {"type": "Camera", "orthographic": true, "orthographicSize": 10},
         {"type": "InputProcess", "_menu": "Canvas"}]},
+    {"name": "Game", "components": [{"type": "Game", "_inputProcess": "Main Camera"}]},
     {"name": "Drop", "position": [0, 30, 4], "components": [{"type": "ProjectileDropPosition"}]},
     {"name": "Pool", "components": [{"type": "PoolManager", "_initialPoolSize": 2}]},
     {"name": "Ground", "components": [{"type": "BoxCollider", "size": [200, 1, 20]}]},
@@ -118,6 +123,7 @@ TEST_F(SpineFixture, AReleaseWeaponFiresOnReleaseAndADragMovesTheDropPosition) {
     Press("TestBall");
     Press("SlowBall");
     EXPECT_EQ(menu->_buttonIndex[0]->GetColor(), Color(1, 1, 1, 1)) << "the old button untinted";
+    EXPECT_EQ(input->_mouseDown, Vec2(0)) << "presses on the interface are no press points";
     Camera* camera = input->GetCamera();
     Vec2 start(640, 500), end(640, 300);
     P().Down(start);
@@ -181,6 +187,10 @@ TEST_F(SpineFixture, ArrowsAreAtMost500PixelsAndEndBelowThePress) {
     Vec3 end = menu->_arrows[2]->GetTransform().Position();
     EXPECT_NEAR(end.x, 620, 1e-3f);
     EXPECT_NEAR(end.y, 425, 1e-3f);
+    // Every arrow points from the press towards the end: right and down here.
+    Vec3 along = glm::normalize(Vec3(20, -75, 0));
+    for (const Ref<UiImage>& arrow : menu->_arrows)
+        EXPECT_NEAR(glm::distance(arrow->GetTransform().Right(), along), 0, 1e-4f);
 }
 
 } // namespace
@@ -203,6 +213,147 @@ TEST_F(SpineFixture, AReturnWaitsOnlyForDelaysOfAThousandthOfASecondOrMore) {
         Frames(40);
         EXPECT_FALSE(weapon->GetGameObject().ActiveSelf());
     }
+}
+
+TEST_F(SpineFixture, AReturnLeftScheduledFromOneUseDoesNotCutTheNextShort) {
+    WeaponBase* prototype = menu->_weaponIndex[0].Get();
+    prototype->_delayRecycling = 0.5f; // before the pool clones it
+    auto take = [&] {
+        return PoolManager::Instance->NewObject(prototype, Vec3(0), math::Identity());
+    };
+    WeaponBase* weapon = take();
+    weapon->Recycle();
+    Frames(18);
+    weapon->Recycle(); // asked again while the first request waits
+    Frames(15);
+    ASSERT_FALSE(weapon->GetGameObject().ActiveSelf());
+    take();
+    ASSERT_EQ(take(), weapon) << "handed out again";
+    Frames(30); // past the second request's time
+    EXPECT_TRUE(weapon->GetGameObject().ActiveSelf());
+}
+
+TEST_F(SpineFixture, TheAimPointStays75PixelsBelowThePress) {
+    // Dragged up, exactly 75 pixels down, and sideways from the press at (640, 500): the drop
+    // position lies 50 units from the aim point towards the press point.
+    struct Case {
+        Vec2 release, aim, towardsPress;
+    };
+    const Case cases[] = {{{640, 600}, {640, 425}, {0, 1}},
+                          {{640, 425}, {640, 425}, {0, 1}},
+                          {{740, 500}, {740, 425}, {-0.8f, 0.6f}}};
+    Press("SlowBall");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "released at " << c.release.x << ", " << c.release.y);
+        Frames(40); // the cooldown runs out
+        P().Down({640, 500});
+        Frames(1);
+        P().Move(c.release);
+        P().Up(c.release);
+        Frames(1);
+        Vec3 w = input->GetCamera()->ScreenToWorldPoint(Vec3(c.aim, 0));
+        Vec3 drop = ProjectileDropPosition::Instance->GetTransform().Position();
+        EXPECT_NEAR(drop.x, w.x + 50 * c.towardsPress.x, 1e-3f);
+        EXPECT_NEAR(drop.y, w.y + 50 * c.towardsPress.y, 1e-3f);
+        EXPECT_EQ(drop.z, 4);
+    }
+    EXPECT_EQ(Fired("SlowBall"), 3);
+}
+
+TEST_F(SpineFixture, TheCamerasProjectionChoosesTheFiringRoutineAtEachShot) {
+    auto* prototype = static_cast<TestBall*>(menu->_weaponIndex[0].Get());
+    prototype->_fireCoolDownTime = 0.05f;
+    prototype->_lifeTime = 0.05f; // one ball out at a time
+    Press("TestBall");
+    Camera* camera = input->GetCamera();
+    for (bool orthographic : {true, false, true}) {
+        SCOPED_TRACE(orthographic);
+        camera->orthographic = orthographic;
+        Frames(10);
+        P().Down({640, 100});
+        Frames(1);
+        auto balls = S().FindObjectsOfType<TestBall>();
+        ASSERT_EQ(balls.size(), 1u);
+        Vec3 at = balls[0]->GetTransform().Position();
+        if (orthographic) {
+            EXPECT_EQ(at.z, 0) << "side-on: dropped in the city's plane under the pointer";
+        } else {
+            // 3D: over the ground point the pointer's ray hits (the ground's top is at 0.5).
+            EXPECT_LT(at.z, -5);
+            EXPECT_NEAR(at.y, 0.5f + prototype->_dropHeight, 1e-3f);
+        }
+        P().Up({640, 100});
+        Frames(1);
+    }
+    EXPECT_EQ(Fired("TestBall"), 3);
+}
+
+TEST_F(SpineFixture, SwitchedOffInputFiresNothingWhileTheMenuKeepsWorking) {
+    Game* game = Get("Game").GetComponent<Game>();
+    game->EnableInput(false);
+    Press("TestBall");
+    EXPECT_EQ(menu->_currentWeaponIndex, 0) << "the menu still selects";
+    Tap({640, 300});
+    EXPECT_EQ(Fired("TestBall"), 0);
+    game->EnableInput(true);
+    // The selection is still fresh to the input: its first frame back only clears it.
+    Frames(1);
+    Tap({640, 300});
+    EXPECT_EQ(Fired("TestBall"), 1);
+}
+
+TEST_F(GameFixture, TheHitTestCountsOnlyTheRaycastersCanvasWhenOneIsSet) {
+    auto corner = [](const char* canvas, const char* image, float anchor) {
+        char buf[512];
+        std::snprintf(buf, sizeof buf, R"({"name": "%s", "components": [{"type": "Canvas"}],
+            "children": [{"name": "%s", "components": [
+              {"type": "RectTransform", "_anchorMin": [%g, %g], "_anchorMax": [%g, %g],
+               "_pivot": [%g, %g], "_sizeDelta": [100, 100]}, {"type": "Image"}]}]})",
+                      canvas, image, anchor, anchor, anchor, anchor, anchor, anchor);
+        return std::string(buf);
+    };
+    Load(R"({"objects": [{"name": "Main Camera", "components": [{"type": "Camera"},
+        {"type": "InputProcess", "_raycaster": "Menu"}]},)" +
+         corner("Menu", "Strip", 0) + "," + corner("Overlay", "Badge", 1) + "]}");
+    auto* input = Get("Main Camera").GetComponent<InputProcess>();
+    auto Point = [&](Vec2 at) {
+        engine.GetPointer().Move(at);
+        Frames(1);
+    };
+    Point({1250, 700}); // over the other canvas's badge only
+    EXPECT_FALSE(input->IsMouseOverUI());
+    Point({30, 30});
+    EXPECT_TRUE(input->IsMouseOverUI());
+    EXPECT_EQ(input->_pointerEventData.over.Get(), &Get("Menu/Strip"));
+    EXPECT_EQ(input->_pointerEventData.position, Vec2(30, 30));
+    input->_raycaster = Ref<Canvas>();
+    Point({1250, 700});
+    EXPECT_TRUE(input->IsMouseOverUI()) << "no ray caster: every canvas counts";
+}
+
+// The firing path through a headless run, as the command line makes it: the script presses the
+// weapon's button by name and taps twice; the run's report counts the shots and the clones.
+TEST(SpineRun, SelectingTheTestBallByItsButtonAndTappingTwiceReportsTwoShots) {
+    test::TempDir dir;
+    std::filesystem::create_directories(dir / "scenes");
+    std::ofstream(dir / "scenes/Spine.json") << SpineScene();
+    std::ofstream(dir / "two-shots.json") << R"([{"t": 0.3, "do": "press", "name": "TestBall"},
+                                                {"t": 0.6, "do": "tap", "at": [500, 400]},
+                                                {"t": 1.8, "do": "tap", "at": [800, 420]}])";
+    app::Options o;
+    o.headless = true;
+    o.noRender = true;
+    o.seconds = 4.5;
+    o.dataDir = dir.Path().string();
+    o.scene = "Spine";
+    o.scriptFile = dir / "two-shots.json";
+    app::HeadlessRun run(o);
+    Json r = run.Run();
+    EXPECT_EQ(r["weaponsFired"]["TestBall"], 2) << r.dump(2);
+    // Both clones of the first batch were out when the first ball came back: its return
+    // found the queue empty and brought a second batch.
+    EXPECT_EQ(r["pool"]["TestBall"]["created"], 4);
+    EXPECT_EQ(r["pool"]["TestBall"]["inUse"], 0) << "both balls went back by themselves";
 }
 
 } // namespace
