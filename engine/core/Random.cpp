@@ -1,5 +1,6 @@
 #include "engine/core/Random.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace sm {
@@ -40,7 +41,9 @@ float Random::Value() {
 }
 
 float Random::Range(float a, float b) {
-    return a + (b - a) * Value();
+    // a + (b - a) rounds past b for some pairs (-5 and 0.3 give 0.3000002 at a unit draw of
+    // 1): the bounds are held by clamping, which changes no draw that was inside them.
+    return std::clamp(a + (b - a) * Value(), std::min(a, b), std::max(a, b));
 }
 
 Vec3 Random::InsideUnitSphere() {
