@@ -6,8 +6,10 @@
 namespace sm::test {
 namespace {
 
+using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using ::testing::Not;
 
 // Components added to an object whose creation has already happened run their creation and
 // enable calls at once; the rest of the lifecycle follows the engine's frame order.
@@ -59,6 +61,30 @@ TEST(Lifecycle, DisabledComponentGetsNoStepsAndStartsWhenEnabled) {
     r.SetEnabled(true);
     f.Frames(1);
     EXPECT_THAT(f.log.Take(), ElementsAre("a:enable", "a:start", "a:fixed", "a:update", "a:late"));
+}
+
+// The loader reads a whole scene before it begins: creation steps wait for the beginning, and
+// an object read inactive gets its own at its first activation, like any other.
+TEST(Lifecycle, ObjectLoadedInactiveIsCreatedAtItsFirstActivation) {
+    SceneFixture f;
+    std::unique_ptr<Scene> loaded = f.engine.NewScene("Loaded");
+    f.Add(loaded->CreateObject("A"), "a");
+    GameObject& b = loaded->CreateObject("B");
+    f.Add(b, "b");
+    b.SetActive(false);
+    f.Add(loaded->CreateObject("C", &b.GetTransform()), "c");
+    EXPECT_THAT(f.log.Take(), IsEmpty()) << "nothing runs while the scene is read";
+
+    f.engine.SetScene(std::move(loaded));
+    EXPECT_THAT(f.log.Take(), ElementsAre("a:create", "a:enable"));
+    f.Frames(1);
+    f.log.Take();
+    b.SetActive(true);
+    EXPECT_THAT(f.log.Take(), ElementsAre("b:create", "b:enable", "c:create", "c:enable"));
+    f.Frames(1);
+    EXPECT_THAT(f.log.Take(),
+                ElementsAre("b:start", "c:start", "a:fixed", "b:fixed", "c:fixed", "a:update",
+                            "b:update", "c:update", "a:late", "b:late", "c:late"));
 }
 
 // A clone made during another object's update is fully created before Instantiate returns, and
@@ -135,6 +161,54 @@ TEST(Lifecycle, ReparentingKeepsWorldPoseAndFollowsActivation) {
     EXPECT_EQ(f.scene->Find("P/C"), &c);
 }
 
+/// A static field of a game class: scene loads leave it alone.
+struct Tally : Component {
+    static constexpr const char* kTypeName = "Tally";
+    static inline int created = 0;
+    void OnCreate() override { ++created; }
+};
+
+// A reload asked for during a frame happens at its end: every object, template and scheduled
+// call of the old scene goes with it, and only static fields carry over.
+TEST(SceneLoad, ReloadDiscardsObjectsTemplatesAndCallsButNotStaticFields) {
+    SceneFixture f;
+    f.engine.SetSceneSource([&](Engine& engine, const std::string& name) {
+        std::unique_ptr<Scene> scene = engine.NewScene(name);
+        GameObject& keeper = scene->CreateObject("Keeper");
+        f.Add(keeper, name);
+        keeper.AddComponent<Tally>();
+        scene->CreateTemplate("Spark");
+        return scene;
+    });
+    Tally::created = 0;
+    f.engine.LoadScene("Level");
+    Scene& first = *f.engine.CurrentScene();
+    Ref<GameObject> keeper(first.Find("Keeper"));
+    Ref<GameObject> spark(first.Template("Spark"));
+    Ref<GameObject> clone(&first.Instantiate(*spark));
+    Recorder& r = *keeper->GetComponent<Recorder>();
+    r.InvokeRepeating("Ping", 0, 0.02f);
+    r.onUpdate = [&](Recorder&) { f.engine.LoadScene("Level"); };
+    f.log.Take();
+
+    f.Frames(1);
+    EXPECT_THAT(f.log.Take(),
+                ElementsAre("Level:start", "Level:fixed", "Level:update", "Level:update-end",
+                            "Level:ping", "Level:late", "Level:disable", "Level:destroy",
+                            "Level:create", "Level:enable"))
+        << "the old scene finishes its frame, then the new one is made";
+    EXPECT_FALSE(keeper);
+    EXPECT_FALSE(spark);
+    EXPECT_FALSE(clone);
+    Scene& second = *f.engine.CurrentScene();
+    ASSERT_NE(second.Template("Spark"), nullptr);
+    EXPECT_EQ(second.LiveObjectCount(), 1u) << "the clone went with its scene";
+
+    f.Frames(5);
+    EXPECT_THAT(f.log.Take(), Not(Contains("Level:ping")));
+    EXPECT_EQ(Tally::created, 2);
+}
+
 TEST(Lifecycle, UnloadDisablesAndDestroysEverything) {
     SceneFixture f;
     GameObject& a = f.scene->CreateObject("A");
@@ -177,6 +251,34 @@ TEST(Hierarchy, ChildOrderSurvivesRemovalsAndMoves) {
     EXPECT_EQ(pt.ChildCount(), 3u);
     EXPECT_EQ(f.scene->Roots().back()->Name(), "d");
     EXPECT_EQ(f.scene->Find("d")->GetTransform().SiblingIndex(), 1);
+}
+
+// Components are found on the object, below it (on active objects only unless asked), above
+// it, and across the scene, where templates and components on their way out are never found.
+TEST(Hierarchy, ComponentsAreFoundBelowAboveAndAcrossTheScene) {
+    SceneFixture f;
+    GameObject& root = f.scene->CreateObject("Root");
+    GameObject& off = f.scene->CreateObject("Off", &root.GetTransform());
+    GameObject& leaf = f.scene->CreateObject("Leaf", &off.GetTransform());
+    GameObject& hand = f.scene->CreateObject("Hand", &leaf.GetTransform());
+    Recorder& offRec = f.Add(off, "off");
+    Recorder& leafRec = f.Add(leaf, "leaf");
+    Recorder& otherRec = f.Add(f.scene->CreateObject("Other"), "other");
+    f.Add(f.scene->CreateTemplate("T"), "t");
+    off.SetActive(false);
+
+    EXPECT_EQ(root.GetComponent<Recorder>(), nullptr);
+    EXPECT_EQ(root.GetComponentInChildren<Recorder>(), nullptr);
+    EXPECT_EQ(root.GetComponentInChildren<Recorder>(true), &offRec);
+    EXPECT_THAT(root.GetComponentsInChildren<Recorder>(true), ElementsAre(&offRec, &leafRec));
+    EXPECT_EQ(hand.GetComponentInParent<Recorder>(), &leafRec);
+    EXPECT_EQ(root.GetComponentInParent<Recorder>(), nullptr);
+    EXPECT_THAT(f.scene->FindObjectsOfType<Recorder>(), ElementsAre(&otherRec));
+    EXPECT_THAT(f.scene->FindObjectsOfType<Recorder>(true),
+                ElementsAre(&offRec, &leafRec, &otherRec));
+
+    f.scene->Destroy(otherRec);
+    EXPECT_EQ(f.scene->FindObjectOfType<Recorder>(), nullptr);
 }
 
 } // namespace
