@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 namespace sm::app {
@@ -19,10 +20,41 @@ using WallClock = std::chrono::steady_clock;
 /// the world slows down rather than jumping.
 constexpr float kMaxFrameSeconds = 0.1f;
 
+/// libwayland finds a compositor through $WAYLAND_SOCKET, an absolute $WAYLAND_DISPLAY or a
+/// socket in $XDG_RUNTIME_DIR. With none of them SDL's probe of it can only fail, and the
+/// library says so on stderr, a line of its own before ours on a machine with no display.
+bool WaylandReachable() {
+    const auto given = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value && *value;
+    };
+    const char* display = std::getenv("WAYLAND_DISPLAY");
+    return given("WAYLAND_SOCKET") || given("XDG_RUNTIME_DIR") || (display && display[0] == '/');
+}
+
+/// SDL tries its video drivers in order: leaves out the one that cannot reach a display here.
+void SkipUnreachableVideoDrivers() {
+    if (WaylandReachable())
+        return;
+    std::string drivers;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+        const std::string name = SDL_GetVideoDriver(i);
+        if (name == "wayland")
+            continue;
+        drivers += drivers.empty() ? name : "," + name;
+    }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+}
+
 std::unique_ptr<Window> OpenWindow(const Options& o) {
     // Real touches and real mouse events only: no synthetic ones in either direction.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    // The hint, or SDL_VIDEODRIVER: a driver asked for by name.
+    const char* hint = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    const std::string asked = hint ? hint : "";
+    if (asked.empty())
+        SkipUnreachableVideoDrivers();
     WindowOptions w;
     w.size = {o.width, o.height};
     w.fullscreen = o.fullscreen;
@@ -35,8 +67,7 @@ std::unique_ptr<Window> OpenWindow(const Options& o) {
     // With no display SDL falls back to a driver that draws nowhere; a window there is no
     // window at all, unless it was asked for by name (tests do).
     std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
-    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER); // the hint, or SDL_VIDEODRIVER
-    if ((driver == "offscreen" || driver == "dummy") && !(asked && driver == asked))
+    if ((driver == "offscreen" || driver == "dummy") && driver != asked)
         throw DisplayUnavailable("no display, only SDL's " + driver + " driver");
     return window;
 }

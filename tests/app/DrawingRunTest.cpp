@@ -3,6 +3,7 @@
 
 #include "app/Run.h"
 #include "engine/render/RenderModule.h"
+#include "tests/app/RunBinary.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -14,11 +15,9 @@
 #include <stb_image.h>
 #pragma GCC diagnostic pop
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sys/wait.h>
 
 namespace sm::app {
 namespace {
@@ -26,16 +25,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kData = SMITHEREENS_APP_TEST_DATA_DIR;
-
-int RunBinary(const std::string& args, std::string& output, const std::string& env = "") {
-    std::string cmd = env + " " + std::string(SMITHEREENS_BINARY) + " " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    char buf[512];
-    while (size_t n = fread(buf, 1, sizeof buf, p))
-        output.append(buf, n);
-    int status = pclose(p);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 /// A PNG as written: top row first, RGBA.
 struct Picture {
@@ -163,25 +152,39 @@ TEST(DrawingRun, WorldEventsLandWhereTheMainCameraProjectsThem) {
     EXPECT_TRUE(engine.GetPointer().Held()) << "pressed at the first point";
 }
 
-TEST(PlayOrDemo, WithoutADisplayItSaysSoOnceAndRunsTheDemo) {
+/// ./play where no window can be opened: one line to say so, the demo, where its report went.
+void ExpectDemoInstead(const std::string& env) {
     test::TempDir dir;
     std::string out;
-    // SDL's dummy video driver opens no OpenGL windows: as on a machine with no display.
     ASSERT_EQ(RunBinary("--play-or-demo --frames 3 --data " + kData + " --scene Shot --report " +
                             (dir / "demo.json"),
-                        out, "SDL_VIDEODRIVER=dummy"),
+                        out, env),
               0)
         << out;
     EXPECT_EQ(out.rfind("No window can be opened here (", 0), 0u) << out;
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2) << out;
     EXPECT_NE(out.find("Demo report: " + (dir / "demo.json") + "\n"), std::string::npos) << out;
     EXPECT_TRUE(fs::exists(dir / "demo.json"));
+}
 
-    out.clear();
+TEST(PlayOrDemo, WithoutADisplayItSaysSoOnceAndRunsTheDemo) {
+    // SDL's dummy video driver opens no OpenGL windows: as on a machine with no display.
+    ExpectDemoInstead("SDL_VIDEODRIVER=dummy");
+
+    std::string out;
     EXPECT_EQ(
         RunBinary("--frames 3 --data " + kData + " --scene Shot", out, "SDL_VIDEODRIVER=dummy"), 1)
         << "a plain window run has nothing to fall back on";
     EXPECT_NE(out.find("no window can be opened"), std::string::npos) << out;
+}
+
+// A server with no display server: SDL tries each of its drivers in turn (X11 and Wayland find
+// nothing to talk to, its offscreen driver would draw nowhere), and none of that is printed.
+TEST(PlayOrDemo, OnAServerNothingButOurLineAndTheReportIsPrinted) {
+    if (fs::exists("/dev/dri"))
+        GTEST_SKIP() << "SDL's kmsdrm driver may open a real screen through /dev/dri";
+    ExpectDemoInstead("env -u SDL_VIDEODRIVER -u DISPLAY -u WAYLAND_DISPLAY -u WAYLAND_SOCKET -u "
+                      "XDG_RUNTIME_DIR");
 }
 
 } // namespace

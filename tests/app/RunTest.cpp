@@ -1,22 +1,22 @@
 #include "app/Run.h"
 #include "engine/data/LevelData.h"
 #include "engine/scene/GameObject.h"
+#include "tests/app/RunBinary.h"
 #include "tests/support/LoadErrors.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sys/wait.h>
 #include <tuple>
 
 namespace sm::app {
 namespace {
 
-/// Walks at random, spawns sparks at random and lets them go after a while: a small scene
-/// that uses the random generator, cloning, scheduled calls and destruction.
+/// Walks at random, spawns sparks at random and at every press of the pointer, and lets them go
+/// after a while: a small scene that uses the random generator, scripted input, cloning,
+/// scheduled calls and destruction.
 class Wanderer : public Component {
 public:
     static constexpr const char* kTypeName = "Wanderer";
@@ -34,7 +34,8 @@ public:
     }
     void OnUpdate() override {
         GetTransform().Translate(GetRandom().InsideUnitSphere() * GetTime().DeltaTime());
-        if (_spark && GetRandom().Value() < _spawnChance)
+        const bool spawn = GetRandom().Value() < _spawnChance;
+        if (_spark && (spawn || GetEngine().GetPointer().WentDown()))
             GetScene().Instantiate(*_spark, GetTransform().Position(), GetRandom().Rotation());
     }
     void Vanish() { GetScene().Destroy(GetGameObject()); }
@@ -61,15 +62,25 @@ Json RunOnce(const Options& o) {
     return r;
 }
 
-TEST(HeadlessRun, SameSeedGivesTheSameReport) {
-    Json a = RunOnce(TinyRun(7));
-    Json b = RunOnce(TinyRun(7));
+TEST(HeadlessRun, SameSeedAndScriptGiveTheSameReport) {
+    test::TempDir dir;
+    std::ofstream(dir / "presses.json") << R"([{"t": 0.5, "do": "tap", "at": [640, 300]},
+                                                {"t": 2, "do": "down", "at": [10, 10]},
+                                                {"t": 2.5, "do": "up", "at": [20, 10]}])";
+    auto scripted = [&](uint64_t seed) {
+        Options o = TinyRun(seed);
+        o.scriptFile = dir / "presses.json";
+        return o;
+    };
+    Json a = RunOnce(scripted(7));
+    Json b = RunOnce(scripted(7));
     EXPECT_EQ(a, b);
     EXPECT_EQ(a["frames"], 300);
     EXPECT_EQ(a["fixedSteps"], 250);
     EXPECT_EQ(a["scene"], "Wander");
     EXPECT_GT(a["objects"].get<int>(), 2) << "some sparks are alive at the end";
-    EXPECT_NE(RunOnce(TinyRun(8))["stateHash"], a["stateHash"]);
+    EXPECT_NE(RunOnce(scripted(8))["stateHash"], a["stateHash"]);
+    EXPECT_NE(RunOnce(TinyRun(7))["stateHash"], a["stateHash"]) << "the presses were felt";
 }
 
 TEST(HeadlessRun, CityOptionIsStoredAsThePlayersChoice) {
@@ -222,24 +233,32 @@ TEST(Options, BadCommandLinesAreRefused) {
     EXPECT_TRUE(o.physicsFloor);
 }
 
-int RunBinary(const std::string& args, std::string& output) {
-    std::string cmd = std::string(SMITHEREENS_BINARY) + " " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    char buf[512];
-    while (size_t n = fread(buf, 1, sizeof buf, p))
-        output.append(buf, n);
-    int status = pclose(p);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+TEST(Binary, BadLevelDataOrScriptExitsWithStatus2AndOneMessage) {
+    test::TempDir dir;
+    std::ofstream(dir / "bad.json") << R"([{"t": 1, "do": "jump", "at": [1, 1]}])";
+    const std::pair<std::string, std::string> cases[] = {
+        {std::string("--data ") + SMITHEREENS_TEST_DATA_DIR + " --scene Broken",
+         "Broken.json: /objects/0/components/0/type"},
+        {"--script " + (dir / "bad.json"), "bad.json: /0/do"},
+    };
+    for (const auto& [args, message] : cases) {
+        std::string out;
+        EXPECT_EQ(RunBinary("--headless --frames 1 " + args, out), 2) << args;
+        EXPECT_NE(out.find(message), std::string::npos) << out;
+        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+    }
 }
 
-TEST(Binary, BadLevelDataExitsWithStatus2AndOneMessage) {
-    std::string out;
-    EXPECT_EQ(RunBinary(std::string("--headless --frames 1 --data ") + SMITHEREENS_TEST_DATA_DIR +
-                            " --scene Broken",
-                        out),
-              2);
-    EXPECT_NE(out.find("Broken.json: /objects/0/components/0/type"), std::string::npos) << out;
-    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+TEST(Binary, HelpNamesEveryOptionOfAHeadlessRun) {
+    std::string help;
+    ASSERT_EQ(RunBinary("--help", help), 0);
+    for (const char* option :
+         {"--headless", "--frames", "--seconds", "--dt", "--seed", "--size", "--scene", "--city",
+          "--data", "--prefs-dir", "--script", "--report", "--help", "--version"})
+        EXPECT_NE(help.find(std::string("\n  ") + option + " "), std::string::npos) << option;
+    std::string version;
+    ASSERT_EQ(RunBinary("--version", version), 0);
+    EXPECT_EQ(version.rfind("smithereens ", 0), 0u) << version;
 }
 
 TEST(Binary, ReportGoesToTheNamedFile) {

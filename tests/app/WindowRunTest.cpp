@@ -100,11 +100,15 @@ TEST_F(OffscreenWindowRun, DrawsFeedsThePointerAndClosesCleanly) {
     o.width = 320;
     o.height = 180;
     o.frames = 2;
+    o.city = 2;
     // Not the player's own choices: a folder with none in it.
     test::TempDir prefs;
     o.prefsDir = prefs.Path().string();
     WindowRun run(o);
     Engine& engine = run.GetEngine();
+    EXPECT_EQ(engine.CurrentScene()->Name(), "Shot");
+    EXPECT_EQ(KeyValueStore(prefs.Path()).GetInt("City", -1), 2)
+        << "the city is stored as the player's choice where --prefs-dir says";
     EXPECT_EQ(engine.App().ScreenSize(), run.GetWindow().DrawableSize());
 
     SDL_Event press = Button(SDL_MOUSEBUTTONDOWN, 160, 45);
