@@ -43,21 +43,43 @@ void BM_FrameOfActiveObjects(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameOfActiveObjects)->Arg(1'000)->Arg(10'000)->Unit(benchmark::kMillisecond);
 
-void BM_ResolveRef(benchmark::State& state) {
+/// A scene of `count` live objects and a handle to each.
+struct Handles {
     Engine engine;
-    engine.SetScene(engine.NewScene("Bench"));
-    Scene& scene = *engine.CurrentScene();
     std::vector<Ref<GameObject>> refs;
-    for (int64_t i = 0; i < state.range(0); ++i)
-        refs.emplace_back(&scene.CreateObject("Object"));
+    explicit Handles(int64_t count) {
+        engine.SetScene(engine.NewScene("Bench"));
+        for (int64_t i = 0; i < count; ++i)
+            refs.emplace_back(&engine.CurrentScene()->CreateObject("Object"));
+    }
+};
+
+// Every handle in a scattered order: at a million the slot table outgrows the caches, and what
+// rises is the wait for memory.
+void BM_ResolveRef(benchmark::State& state) {
+    Handles h(state.range(0));
     size_t i = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(refs[i].Get());
-        i = (i * 7919 + 1) % refs.size();
+        benchmark::DoNotOptimize(h.refs[i].Get());
+        i = (i * 7919 + 1) % h.refs.size();
     }
 }
-// The same cost at every table size: constant time.
 BENCHMARK(BM_ResolveRef)->Arg(100)->Arg(10'000)->Arg(1'000'000);
+
+// The same thousand handles, spread evenly over tables of every size: one look-up costs the
+// same however many objects live. Constant time.
+void BM_ResolveRefAmong(benchmark::State& state) {
+    Handles h(state.range(0));
+    std::vector<Ref<GameObject>> spread;
+    for (size_t k = 0; k < 1000; ++k)
+        spread.push_back(h.refs[k * h.refs.size() / 1000]);
+    size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(spread[i].Get());
+        i = i + 1 == spread.size() ? 0 : i + 1;
+    }
+}
+BENCHMARK(BM_ResolveRefAmong)->Arg(1'000)->Arg(100'000)->Arg(1'000'000);
 
 } // namespace
 } // namespace sm
