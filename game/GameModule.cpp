@@ -43,6 +43,9 @@ public:
             for (auto& [name, n] : input->Fired())
                 fired[name] = fired.value(name, 0) + n;
         r["weaponsFired"] = std::move(fired);
+        // The city built, which a stored value outside the layouts is not.
+        if (scene_.FindObjectOfType<CityController>())
+            r["city"] = CityController::_currentCity;
         ReportCity(r);
     }
 

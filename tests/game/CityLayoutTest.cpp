@@ -129,6 +129,17 @@ TEST(CityLayouts, EveryLayoutBuildsACityOfBreakableStoreysSeenFromItsOwnCamera) 
     }
 }
 
+TEST(CityLayouts, ACityOutsideTheLayoutsIsBuiltAndReportedAsCityZero) {
+    for (int city : {12, 99, -1}) {
+        SCOPED_TRACE(city);
+        app::HeadlessRun run(CityRun(city, 2));
+        Json r = run.Run();
+        EXPECT_EQ(r["city"], 0);
+        EXPECT_GE(r["blocksTotal"].get<int>(), 10) << "the strip street of city 0 stands";
+        EXPECT_TRUE(CameraInstance::Instance()->orthographic);
+    }
+}
+
 TEST(CityLayouts, ABombChosenByItsButtonShattersTheStoreyItHits) {
     for (int city : {0, 3, 6, 9}) {
         SCOPED_TRACE(city);
