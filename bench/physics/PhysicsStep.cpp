@@ -2,14 +2,19 @@
 // a bare library world holding the same bodies, and prints one JSON object per line:
 //   {"n": N, "shape": "...", "oursMs": ms per step, "bareMs": ms per step, "ratio": ours/bare}
 // The bodies are built the same way in both worlds (same shapes, margins, mass, friction,
-// sleep thresholds and an equivalent angular damping), so the ratio is the cost of the
-// wrapper's per-step work: drag, the speed guard, event gathering and delivery.
+// sleep thresholds and equivalent damping), so the ratio is the cost of the wrapper's
+// per-step work: drag, the speed guard, the resting pass, event gathering and delivery.
 //
-// Shapes are candidates for a debris piece: a box, convex hulls of 8 and 12 points around a
-// chunky fragment, and a sphere as the floor of what any shape can cost. How well each fits
-// the fragment (its volume over the fragment's) goes to stderr.
+// The bodies are awake throughout: the default run ends before any of them has rested for
+// as long as the engine lets a body rest before it freezes it, so neither world is spared
+// steps by sleep. How many are awake at the end of a run goes to stderr.
 //
-// Usage: physics_step [steps per run, default 100] [runs, default 3]
+// Shapes: a box; the city's debris piece (a box fitted to its fragment, off the piece's centre
+// of mass, with rubble's drag and friction); convex hulls of 8 and 12 points around a chunky
+// fragment; and a sphere as the floor of what any shape can cost. How well the box and the
+// hulls fit the fragment (their volume over the fragment's) goes to stderr.
+//
+// Usage: physics_step [steps per run, default 60] [runs, default 3]
 
 #include "engine/physics/PhysicsWorld.h"
 
@@ -29,17 +34,15 @@ namespace {
 
 using sm::Vec3;
 constexpr float kStep = 0.02f;
-constexpr float kAngularDrag = 0.05f; // the engine's default
-// The engine gives the library the square root of a collider's friction (0.6 by default), so
-// that a pair rubs with the mean of its two; the same here.
-const float kFriction = std::sqrt(0.6f);
 const Vec3 kHalf(0.3f, 0.25f, 0.35f); // a chunky piece, about 0.6 x 0.5 x 0.7
 
-enum class Shape { Box, Hull8, Hull12, Sphere };
+enum class Shape { Box, Piece, Hull8, Hull12, Sphere };
 const char* Name(Shape s) {
     switch (s) {
     case Shape::Box:
         return "box";
+    case Shape::Piece:
+        return "piece";
     case Shape::Hull8:
         return "hull8";
     case Shape::Hull12:
@@ -87,10 +90,23 @@ float HullVolume(const std::vector<Vec3>& points) {
     return std::abs(volume);
 }
 
+/// How a body rubs and slows: the engine's defaults, or what the city gives its rubble
+/// (content/CityTemplates.cpp).
+struct Material {
+    float drag = 0;
+    float angularDrag = 0.05f;
+    float friction = 0.6f;
+};
+Material MaterialOf(Shape shape) {
+    return shape == Shape::Piece ? Material{0.3f, 1.5f, 0.9f} : Material{};
+}
+
 struct Body {
     Vec3 position;
     sm::Quat rotation;
     std::vector<Vec3> points; // hulls
+    Vec3 boxCenter{0};        // piece: its box, in the piece's frame
+    Vec3 boxSize{0};
 };
 
 std::vector<Body> Layout(int n, Shape shape) {
@@ -106,6 +122,12 @@ std::vector<Body> Layout(int n, Shape shape) {
         b.rotation = glm::normalize(sm::Quat(1, u(rng), u(rng), u(rng)));
         if (shape == Shape::Hull8 || shape == Shape::Hull12)
             b.points = FragmentPoints(rng, shape == Shape::Hull8 ? 8 : 12);
+        if (shape == Shape::Piece) {
+            // Pieces differ in size, and a fragment's centroid is not its box's centre.
+            std::uniform_real_distribution<float> scale(0.8f, 1.0f), off(-0.05f, 0.05f);
+            b.boxSize = kHalf * 2.0f * Vec3(scale(rng), scale(rng), scale(rng));
+            b.boxCenter = Vec3(off(rng), off(rng), off(rng));
+        }
         bodies.push_back(std::move(b));
     }
     return bodies;
@@ -115,6 +137,8 @@ sm::ColliderDesc Collider(Shape shape, const Body& b) {
     switch (shape) {
     case Shape::Box:
         return sm::ColliderDesc::Box(Vec3(0), kHalf * 2.0f);
+    case Shape::Piece:
+        return sm::ColliderDesc::Box(b.boxCenter, b.boxSize);
     case Shape::Sphere:
         return sm::ColliderDesc::Sphere(Vec3(0), kHalf.y);
     default:
@@ -127,13 +151,16 @@ class Ours {
 public:
     Ours(int n, Shape shape) {
         world_.CreateStatic(sm::ColliderDesc::Box({0, -0.5f, 0}, {800, 1, 800}));
+        const Material m = MaterialOf(shape);
         uint64_t user = 1;
         for (const Body& b : Layout(n, shape)) {
             sm::BodyDesc desc;
             desc.pose = {b.position, b.rotation};
-            desc.angularDrag = kAngularDrag;
+            desc.drag = m.drag;
+            desc.angularDrag = m.angularDrag;
             const sm::BodyId id = world_.CreateBody(desc);
             sm::ColliderDesc c = Collider(shape, b);
+            c.friction = m.friction;
             c.userData = user++;
             world_.AddCollider(id, c);
         }
@@ -148,7 +175,14 @@ private:
     size_t events_ = 0;
 };
 
-// The library's own world, built as a careful user of it would for the same bodies.
+// Bullet damps by (1 - d)^dt per step; this d matches the engine's 1 / (1 + drag * dt).
+float Damping(float drag) {
+    return 1 - std::pow(1 / (1 + drag * kStep), 1 / kStep);
+}
+
+// The library's own world, built as a careful user of it would for the same bodies. The
+// engine gives the library the square root of a collider's friction, so that a pair rubs with
+// the mean of its two; the same here. Sleep thresholds are the library's defaults, as ours.
 class Bare {
 public:
     Bare(int n, Shape shape)
@@ -157,22 +191,24 @@ public:
         world_.setGravity(btVector3(0, -9.81f, 0));
         ground_.setCollisionShape(&groundShape_);
         ground_.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0)));
-        ground_.setFriction(kFriction);
+        ground_.setFriction(std::sqrt(Material{}.friction));
         world_.addCollisionObject(&ground_);
-        // Bullet damps by (1 - d)^dt per step; this d matches 1 / (1 + drag * dt).
-        const float damping = 1 - std::pow(1 / (1 + kAngularDrag * kStep), 1 / kStep);
+        const Material m = MaterialOf(shape);
         for (const Body& b : Layout(n, shape)) {
             std::unique_ptr<btCollisionShape> s = MakeShape(shape, b);
             btVector3 inertia;
             s->calculateLocalInertia(1, inertia);
             btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, s.get(), inertia);
+            // A piece's body stands at its box's centre, as the engine puts it there.
+            const btTransform pose(
+                btQuaternion(b.rotation.x, b.rotation.y, b.rotation.z, b.rotation.w),
+                btVector3(b.position.x, b.position.y, b.position.z));
             info.m_startWorldTransform =
-                btTransform(btQuaternion(b.rotation.x, b.rotation.y, b.rotation.z, b.rotation.w),
-                            btVector3(b.position.x, b.position.y, b.position.z));
-            info.m_friction = kFriction;
-            info.m_angularDamping = damping;
-            info.m_linearSleepingThreshold = 0.2f;
-            info.m_angularSleepingThreshold = 0.25f;
+                pose * btTransform(btQuaternion::getIdentity(),
+                                   btVector3(b.boxCenter.x, b.boxCenter.y, b.boxCenter.z));
+            info.m_friction = std::sqrt(m.friction);
+            info.m_linearDamping = Damping(m.drag);
+            info.m_angularDamping = Damping(m.angularDrag);
             auto body = std::make_unique<btRigidBody>(info);
             world_.addRigidBody(body.get());
             shapes_.push_back(std::move(s));
@@ -196,6 +232,13 @@ private:
     static std::unique_ptr<btCollisionShape> MakeShape(Shape shape, const Body& b) {
         if (shape == Shape::Box)
             return std::make_unique<btBoxShape>(btVector3(kHalf.x, kHalf.y, kHalf.z));
+        if (shape == Shape::Piece) {
+            const Vec3 half = b.boxSize * 0.5f;
+            auto box = std::make_unique<btBoxShape>(btVector3(half.x, half.y, half.z));
+            // The engine's margin for a box: a fifth of its smallest half extent, at most 4 cm.
+            box->setMargin(std::clamp(0.2f * std::min({half.x, half.y, half.z}), 0.001f, 0.04f));
+            return box;
+        }
         if (shape == Shape::Sphere)
             return std::make_unique<btSphereShape>(kHalf.y);
         // Same margin and the same shrink as the engine, so both hold the same shape.
@@ -290,10 +333,12 @@ void ReportFit() {
 } // namespace
 
 int main(int argc, char** argv) {
-    const int steps = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100;
+    // 1.2 s: the first bodies come to rest a few tenths of a second after the drop, and the
+    // engine freezes a body only after a second of rest.
+    const int steps = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     ReportFit();
-    for (Shape shape : {Shape::Box, Shape::Hull8, Shape::Hull12, Shape::Sphere}) {
+    for (Shape shape : {Shape::Box, Shape::Piece, Shape::Hull8, Shape::Hull12, Shape::Sphere}) {
         for (int n : {500, 2000, 5000}) {
             Timing total;
             for (int r = 0; r < runs; ++r) {

@@ -249,8 +249,8 @@ void PhysicsWorld::SetKinematic(BodyId id, bool kinematic) {
     BodyRecord* b = impl_->Find(id);
     if (!b || b->kinematic == kinematic)
         return;
+    impl_->Thaw(id.index);
     b->kinematic = kinematic;
-    b->frozen = false;
     impl_->ApplyBodyState(id.index);
     b->rigid->setLinearVelocity(btVector3(0, 0, 0));
     b->rigid->setAngularVelocity(btVector3(0, 0, 0));

@@ -43,15 +43,14 @@ bool Disturbs(const BodyRecord& other) {
 
 /// Bodies held by joints or driven by wheels keep the library's own sleeping: their partners
 /// act on them in ways a frozen stand-in would not answer.
-bool MayFreeze(const BodyRecord& b) {
-    const btRigidBody& rb = *b.rigid;
-    if (!b.enabled || b.kinematic || b.frozen || b.vehicle || !b.joints.empty())
-        return false;
+bool MayFreeze(const btRigidBody& rb, const BodyRecord& b) {
     // Asleep with its island, it would wake with the island as soon as anything moving came
-    // near (a passing car's bounds are enough); frozen, only a knock wakes it.
-    return rb.getActivationState() == ISLAND_SLEEPING ||
-           (rb.getActivationState() != DISABLE_DEACTIVATION &&
-            rb.getDeactivationTime() > kFreezeAfter);
+    // near (a passing car's bounds are enough); frozen, only a knock wakes it. The library has
+    // just written these; most bodies are turned down here, before their records are read.
+    const bool resting = rb.getActivationState() == ISLAND_SLEEPING ||
+                         (rb.getActivationState() != DISABLE_DEACTIVATION &&
+                          rb.getDeactivationTime() > kFreezeAfter);
+    return resting && b.enabled && !b.kinematic && !b.frozen && !b.vehicle && b.joints.empty();
 }
 
 } // namespace
@@ -61,13 +60,15 @@ void PhysicsWorld::Impl::Thaw(uint32_t slot) {
     if (!b.frozen)
         return;
     b.frozen = false;
+    --frozenCount;
     ApplyBodyState(slot);
 }
 
 void PhysicsWorld::Impl::SettleResting() {
     // Thaw first, from this step's contacts, so that nothing freezes in the same pass as it
-    // is hit.
-    const int count = dispatcher->getNumManifolds();
+    // is hit. With nothing frozen there is nothing to thaw, and a world of moving bodies
+    // does not pay for a walk over all of their contacts.
+    const int count = frozenCount > 0 ? dispatcher->getNumManifolds() : 0;
     btPersistentManifold* const* manifolds = dispatcher->getInternalManifoldPointer();
     for (int i = 0; i < count; ++i) {
         const btPersistentManifold& m = *manifolds[i];
@@ -88,7 +89,7 @@ void PhysicsWorld::Impl::SettleResting() {
     for (int i = 0; i < moving.size(); ++i) {
         btRigidBody& rb = *moving[i];
         if (const int slot = rb.getUserIndex(); slot >= 0) {
-            if (BodyRecord& b = bodies[static_cast<uint32_t>(slot)]; MayFreeze(b))
+            if (MayFreeze(rb, bodies[static_cast<uint32_t>(slot)]))
                 Freeze(static_cast<uint32_t>(slot));
         }
         awake += rb.isActive() && !rb.isKinematicObject();
@@ -99,6 +100,7 @@ void PhysicsWorld::Impl::SettleResting() {
 void PhysicsWorld::Impl::Freeze(uint32_t slot) {
     BodyRecord& b = bodies[slot];
     b.frozen = true;
+    ++frozenCount;
     ApplyBodyState(slot);
     b.rigid->setLinearVelocity(btVector3(0, 0, 0));
     b.rigid->setAngularVelocity(btVector3(0, 0, 0));

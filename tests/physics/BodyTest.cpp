@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace sm {
 namespace {
@@ -59,11 +60,17 @@ TEST_P(ForceModes, GiveTheSpeedOfTheTable) {
     EXPECT_NEAR(world.GetAngularVelocity(box.body).y, c.angular, 1e-2f);
 }
 
+std::string ModeName(const testing::TestParamInfo<ModeCase>& info) {
+    constexpr const char* kNames[] = {"Force", "Acceleration", "Impulse", "VelocityChange"};
+    return kNames[static_cast<int>(info.param.mode)];
+}
+
 INSTANTIATE_TEST_SUITE_P(Table, ForceModes,
                          testing::Values(ModeCase{ForceMode::Force, true, 5, 30},
                                          ModeCase{ForceMode::Acceleration, true, 10, 10},
                                          ModeCase{ForceMode::Impulse, false, 5, 30},
-                                         ModeCase{ForceMode::VelocityChange, false, 10, 10}));
+                                         ModeCase{ForceMode::VelocityChange, false, 10, 10}),
+                         ModeName);
 
 TEST(Body, DragDampsPerSecondAsOneOverOnePlusDragTimesStep) {
     PhysicsWorld world;

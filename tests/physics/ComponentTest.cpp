@@ -132,6 +132,78 @@ TEST_F(PhysicsScene, ChildCollidersJoinTheirParentsBody) {
     EXPECT_NEAR(Get("Car/Roof").GetTransform().Position().z, 2.0f, 0.05f);
 }
 
+// A body's child colliders are its shape, but each stays itself in callbacks: the solid nose's
+// contact reaches the nose (and the body's own object), the trigger sensor only senses.
+TEST_F(PhysicsScene, ChildCollidersKeepTheirObjectAndTriggerFlagInCallbacks) {
+    Load(R"([{"name": "Wall", "position": [5, 0, 0], "components": [
+                {"type": "BoxCollider", "size": [0.5, 4, 4]}, {"type": "Listener"}]},
+             {"name": "Cart", "components": [
+                {"type": "Rigidbody", "useGravity": false}, {"type": "BoxCollider"},
+                {"type": "Listener"}],
+              "children": [
+                {"name": "Nose", "position": [1, 0, 0], "components": [
+                    {"type": "BoxCollider", "size": [1, 0.5, 0.5]}, {"type": "Listener"}]},
+                {"name": "Sensor", "position": [2.5, 0, 0], "components": [
+                    {"type": "SphereCollider", "radius": 0.5, "isTrigger": true},
+                    {"type": "Listener"}]}]}])");
+    Get("Cart").GetComponent<Rigidbody>()->SetVelocity({2, 0, 0});
+    Run(2.5f); // the sensor reaches the wall after 1 unit, the nose after 3.25
+    auto* wall = Get("Wall").GetComponent<Listener>();
+    auto* cart = Get("Cart").GetComponent<Listener>();
+    auto* nose = Get("Cart/Nose").GetComponent<Listener>();
+    auto* sensor = Get("Cart/Sensor").GetComponent<Listener>();
+    EXPECT_EQ(sensor->enters, 1);
+    EXPECT_EQ(sensor->contacts, 0) << "a trigger child does not collide";
+    EXPECT_EQ(wall->enters, 1);
+    ASSERT_EQ(nose->contacts, 1);
+    EXPECT_EQ(nose->last.gameObject, &Get("Wall"));
+    EXPECT_EQ(cart->contacts, 1) << "the body's object hears its children's contacts";
+    ASSERT_EQ(wall->contacts, 1);
+    EXPECT_EQ(wall->last.gameObject, &Get("Cart/Nose"));
+    EXPECT_EQ(wall->last.collider, Get("Cart/Nose").GetComponent<Collider>());
+    EXPECT_EQ(wall->last.rigidbody, Get("Cart").GetComponent<Rigidbody>());
+    EXPECT_LT(Get("Cart").GetTransform().Position().x, 3.5f) << "stopped by the nose";
+}
+
+// Deactivated, an object's body, colliders and joints leave the world; activated, they come
+// back where the object stands by then. A static collider follows its object when moved.
+TEST_F(PhysicsScene, ActivationTakesJointsAndStaticCollidersOutAndBack) {
+    Scene& s = Load(R"([{"name": "Lamp", "position": [0, 5, 0], "components": [
+                            {"type": "Rigidbody"}, {"type": "BoxCollider"}, {"type": "FixedJoint"}]},
+                        {"name": "Post", "position": [5, 0, 0], "components": [
+                            {"type": "BoxCollider"}]}])");
+    PhysicsSystem& physics = *PhysicsSystem::Of(s);
+    GameObject& lamp = Get("Lamp");
+    GameObject& post = Get("Post");
+    auto found = [&](const Vec3& at, GameObject* object) {
+        RayHit hit;
+        return physics.Raycast(at + Vec3(0, 10, 0), {0, -1, 0}, 20, hit) &&
+               hit.gameObject == object;
+    };
+    Run(0.5f);
+    ASSERT_TRUE(found({0, 5, 0}, &lamp));
+    ASSERT_TRUE(found({5, 0, 0}, &post));
+
+    lamp.SetActive(false);
+    post.SetActive(false);
+    Run(0.1f);
+    EXPECT_FALSE(found({0, 5, 0}, &lamp));
+    EXPECT_FALSE(found({5, 0, 0}, &post));
+
+    lamp.GetTransform().SetPosition({0, 8, 0});
+    post.GetTransform().SetPosition({10, 0, 0});
+    lamp.SetActive(true);
+    post.SetActive(true);
+    Run(1);
+    EXPECT_NEAR(lamp.GetTransform().Position().y, 8.0f, 0.05f) << "held again where it now is";
+    EXPECT_TRUE(found({10, 0, 0}, &post));
+
+    post.GetTransform().SetPosition({15, 0, 0});
+    Run(0.02f);
+    EXPECT_TRUE(found({15, 0, 0}, &post));
+    EXPECT_FALSE(found({10, 0, 0}, &post));
+}
+
 TEST_F(PhysicsScene, TriggersTellBothSidesEnterStayAndExit) {
     Load(R"([{"name": "Zone", "components": [
                 {"type": "BoxCollider", "size": [2, 2, 2], "isTrigger": true}, {"type": "Listener"}]},

@@ -139,6 +139,13 @@ TEST_F(Queries, OverlapsFindWhatTheVolumeTouches) {
     std::array<OverlapHit, 4> buffer;
     EXPECT_EQ(world.OverlapBox({0, 0.5f, 0}, Vec3(0.6f), math::Identity(), buffer), 2)
         << "the box and the ground it stands on";
+    // Reaching from the box into the trigger sphere.
+    EXPECT_EQ(Users(world.OverlapBox({2.5f, 1, 0}, {2.2f, 0.3f, 0.3f}, math::Identity())),
+              (std::vector<uint64_t>{2, 3}));
+    EXPECT_EQ(
+        world.OverlapBox({2.5f, 1, 0}, {2.2f, 0.3f, 0.3f}, math::Identity(), buffer, noTriggers),
+        1);
+    EXPECT_EQ(buffer[0].userData, 2u);
 }
 
 TEST_F(Queries, SphereCastAllSweepsAndCountsWhatItStartsIn) {
@@ -160,6 +167,11 @@ TEST_F(Queries, SphereCastAllSweepsAndCountsWhatItStartsIn) {
     EXPECT_EQ(hits[0].distance, 0);
     EXPECT_EQ(hits[0].normal, Vec3(-1, 0, 0));
     EXPECT_EQ(hits[1].userData, 3u) << "then the trigger, hit by default";
+
+    // Masked, from inside the box: only the layers asked for, the one it starts in included.
+    ASSERT_EQ(world.SphereCastAll({0, 1, 0}, 0.4f, {1, 0, 0}, 30, hits, {LayerBit(9)}), 2);
+    EXPECT_EQ(hits[0].userData, 2u);
+    EXPECT_EQ(hits[1].userData, 5u) << "the compound's layer-9 box, not its layer-18 one";
 
     std::array<RaycastHit, 1> first;
     EXPECT_EQ(world.SphereCastAll({-3, 1, 0}, 0.4f, {1, 0, 0}, 30, first), 1);

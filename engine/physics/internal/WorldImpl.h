@@ -156,6 +156,7 @@ struct PhysicsWorld::Impl {
     uint32_t stepCount = 0;
     std::vector<float> libraryStepMs; // per Step, the library's own part
     int peakAwake = 0;                // most bodies awake after any Step
+    int frozenCount = 0;              // bodies frozen now: none, and no contact is looked at
     std::vector<PhysicsEvent> events;
     std::vector<uint32_t> triggerBodies; // bodies whose trigger colliders follow them
     mutable std::vector<RaycastHit> scratchHits;
