@@ -183,8 +183,11 @@ TEST(PlayOrDemo, WithoutADisplayItSaysSoOnceAndRunsTheDemo) {
 TEST(PlayOrDemo, OnAServerNothingButOurLineAndTheReportIsPrinted) {
     if (fs::exists("/dev/dri"))
         GTEST_SKIP() << "SDL's kmsdrm driver may open a real screen through /dev/dri";
+    // Under the sanitizers: a display library that SDL loads to probe, and unloads again when
+    // it finds nothing, leaves a small allocation behind that the leak checker cannot name.
+    // Our own code is checked for leaks by the case above.
     ExpectDemoInstead("env -u SDL_VIDEODRIVER -u DISPLAY -u WAYLAND_DISPLAY -u WAYLAND_SOCKET -u "
-                      "XDG_RUNTIME_DIR");
+                      "XDG_RUNTIME_DIR ASAN_OPTIONS=detect_leaks=0:abort_on_error=1");
 }
 
 } // namespace
