@@ -9,6 +9,11 @@ namespace sm {
 
 void Transform::MarkMoved() {
     uint64_t stamp = GetScene().NextPoseStamp();
+    // Most moves are of leaves (every loose piece, each physics step): no walk for them.
+    if (Children().empty()) {
+        poseStamp_ = stamp;
+        return;
+    }
     // Iterative so that deep hierarchies cannot overflow the stack.
     std::vector<Transform*> stack{this};
     while (!stack.empty()) {
