@@ -23,37 +23,52 @@ double MeanOfSteps(const std::vector<float>& v, size_t first) {
 
 } // namespace
 
+double PhysicsFloor::BareStepMs(Engine& engine) const {
+    // The bare world's first steps find its contacts afresh, which ours did long ago.
+    constexpr int kWarmUp = 5;
+    return PhysicsOf(engine)->World().BareStepMs(engine.GetTime().FixedStep(), kWarmUp, kSteps);
+}
+
 void PhysicsFloor::AfterFrame(Engine& engine) {
     PhysicsSystem* physics = PhysicsOf(engine);
     if (!physics)
         return;
+    const int awake = physics->World().AwakeBodyCount();
+    if (measuring_) {
+        if (engine.FixedStepCpuMs().size() < firstStep_ + kSteps)
+            return;
+        measuring_ = false;
+        awakeAfter_ = awake;
+        bareAfterMs_ = BareStepMs(engine);
+        return;
+    }
     // Below a few dozen bodies a step is too short for the comparison to mean anything.
     constexpr int kFewest = 50;
-    const int awake = physics->World().AwakeBodyCount();
     if (awake < kFewest || awake * 10 < awake_ * 11)
         return;
     awake_ = awake;
+    measuring_ = true;
     firstStep_ = engine.FixedStepCpuMs().size();
     firstLibrary_ = physics->World().LibraryStepMs().size();
-    // The bare world's first steps find its contacts afresh, which ours did long ago.
-    constexpr int kWarmUp = 5;
-    bareMs_ = physics->World().BareStepMs(engine.GetTime().FixedStep(), kWarmUp, kSteps);
+    bareAtProbeMs_ = BareStepMs(engine);
 }
 
 Json PhysicsFloor::Report(Engine& engine) const {
     PhysicsSystem* physics = PhysicsOf(engine);
-    const std::vector<float>& steps = engine.FixedStepCpuMs();
-    if (awake_ == 0 || !physics || steps.size() < firstStep_ + kSteps)
+    if (awake_ == 0 || measuring_ || !physics)
         return nullptr;
     const std::vector<float>& library = physics->World().LibraryStepMs();
     if (library.size() < firstLibrary_ + kSteps)
         return nullptr;
-    const double ours = MeanOfSteps(steps, firstStep_);
+    const double ours = MeanOfSteps(engine.FixedStepCpuMs(), firstStep_);
+    const double bare = (bareAtProbeMs_ + bareAfterMs_) / 2;
     return {{"awakeBodies", awake_},
-            {"bareStepMs", bareMs_},
+            {"awakeAfterSteps", awakeAfter_},
+            {"bareStepMs", bare},
+            {"bareStepMsEnds", {bareAtProbeMs_, bareAfterMs_}},
             {"fixedStepMs", ours},
             {"libraryStepMs", MeanOfSteps(library, firstLibrary_)},
-            {"ratio", bareMs_ > 0 ? ours / bareMs_ : 0.0}};
+            {"ratio", bare > 0 ? ours / bare : 0.0}};
 }
 
 } // namespace sm::app

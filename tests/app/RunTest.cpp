@@ -121,7 +121,13 @@ TEST(HeadlessRun, PhysicsFloorSetsOurStepAgainstTheBareLibrarysAtThePeak) {
     ASSERT_TRUE(r["physicsFloor"].is_object()) << r.dump();
     const Json& floor = r["physicsFloor"];
     EXPECT_EQ(floor["awakeBodies"], 64);
-    EXPECT_GT(floor["bareStepMs"].get<double>(), 0);
+    EXPECT_EQ(floor["awakeAfterSteps"], 64) << "the heap is still falling";
+    const Json& ends = floor["bareStepMsEnds"];
+    ASSERT_EQ(ends.size(), 2u) << "a copy at the peak and one after our steps";
+    EXPECT_GT(ends[0].get<double>(), 0);
+    EXPECT_GT(ends[1].get<double>(), 0);
+    EXPECT_NEAR(floor["bareStepMs"].get<double>(),
+                (ends[0].get<double>() + ends[1].get<double>()) / 2, 1e-9);
     EXPECT_GT(floor["fixedStepMs"].get<double>(), 0);
     EXPECT_GT(floor["libraryStepMs"].get<double>(), 0);
     EXPECT_LT(floor["libraryStepMs"].get<double>(), floor["fixedStepMs"].get<double>())
