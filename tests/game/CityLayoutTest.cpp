@@ -106,6 +106,18 @@ app::Options CityRun(int city, int64_t frames) {
     return o;
 }
 
+/// A run of `city` in which the script selects the bomb by its button and drops one on
+/// `target`; its report.
+Json BombRun(int city, const Vec3& target, int64_t frames) {
+    TempDir dir;
+    std::ofstream(dir / "bomb.json") << R"([{"t": 0.3, "do": "press", "name": "Bomb"},
+                                           {"t": 0.6, "do": "tap", "world": [)"
+                                     << target.x << ", " << target.y << ", " << target.z << "]}]";
+    app::Options o = CityRun(city, frames);
+    o.scriptFile = dir / "bomb.json";
+    return app::HeadlessRun(o).Run();
+}
+
 TEST(CityLayouts, EveryLayoutBuildsACityOfBreakableStoreysSeenFromItsOwnCamera) {
     struct Case {
         int city;
@@ -153,15 +165,7 @@ TEST(CityLayouts, ABombChosenByItsButtonShattersTheStoreyItHits) {
             BuildingBlock* middle = blocks[blocks.size() / 2];
             target = middle->GetTransform().Position() + Vec3(0, 1.5f, 0);
         }
-        TempDir dir;
-        std::ofstream(dir / "bomb.json")
-            << R"([{"t": 0.3, "do": "press", "name": "Bomb"},
-                   {"t": 0.6, "do": "tap", "world": [)"
-            << target.x << ", " << target.y << ", " << target.z << "]}]";
-        app::Options o = CityRun(city, 200);
-        o.scriptFile = dir / "bomb.json";
-        app::HeadlessRun run(o);
-        Json r = run.Run();
+        Json r = BombRun(city, target, 200);
         EXPECT_EQ(r["weaponsFired"]["Bomb"], 1);
         // Cars the bomb wrecks explode too; those are counted apart.
         EXPECT_EQ(r["explosions"].get<int>() - r.value("carsExploded", 0), 1) << r.dump(2);
@@ -319,15 +323,7 @@ TEST(CityStreets, ABombOnAStreetBlowsUpACar) {
             ASSERT_NE(ground, cars.end());
             target = (*ground)->GetTransform().Position();
         }
-        TempDir dir;
-        std::ofstream(dir / "bomb.json")
-            << R"([{"t": 0.3, "do": "press", "name": "Bomb"},
-                   {"t": 0.6, "do": "tap", "world": [)"
-            << target.x << ", " << target.y << ", " << target.z << "]}]";
-        app::Options o = CityRun(city, 240);
-        o.scriptFile = dir / "bomb.json";
-        app::HeadlessRun run(o);
-        Json r = run.Run();
+        Json r = BombRun(city, target, 240);
         EXPECT_EQ(r["weaponsFired"]["Bomb"], 1);
         EXPECT_GE(r.value("carsExploded", 0), 1) << r.dump(2);
         EXPECT_GT(r["carsActive"].get<int>(), 0) << "the rest drive on";

@@ -562,17 +562,24 @@ TEST_F(MainMenuFixture, ASwipeThatStartsOnAWeaponButtonScrollsTheStripWithoutCho
     EXPECT_NEAR(strip.OffsetMin().x, -350, 1) << "glided there";
 }
 
-TEST(MainMenuRun, TheCityWindowsGridButtonRestartsTheGameInTheGridCity) {
-    TempDir dir;
-    std::filesystem::path script = dir / "grid.json";
-    std::ofstream(script) << R"([{"t": 0.5, "do": "press", "name": "CityWindow"},
-                                 {"t": 1.2, "do": "press", "name": "City9"}])";
+/// A headless run of the main scene for `seconds`, without drawing, played by `script`
+/// (written into `dir`).
+app::Options ScriptedRun(const TempDir& dir, const char* script, double seconds) {
+    const std::filesystem::path file = dir / "script.json";
+    std::ofstream(file) << script;
     app::Options o;
     o.headless = true;
     o.noRender = true;
-    o.seconds = 2.5;
-    o.scriptFile = script.string();
-    app::HeadlessRun run(o);
+    o.seconds = seconds;
+    o.scriptFile = file.string();
+    return o;
+}
+
+TEST(MainMenuRun, TheCityWindowsGridButtonRestartsTheGameInTheGridCity) {
+    TempDir dir;
+    app::HeadlessRun run(ScriptedRun(dir, R"([{"t": 0.5, "do": "press", "name": "CityWindow"},
+                                              {"t": 1.2, "do": "press", "name": "City9"}])",
+                                     2.5));
     Json r = run.Run();
     EXPECT_EQ(r["city"], 9) << r.dump(2);
     Scene* scene = run.GetEngine().CurrentScene();
@@ -604,20 +611,14 @@ TEST_F(MainMenuFixture, WeatherButtonsShowTheLookTheirWeatherGivesInThisCity) {
 
 TEST(MainMenuRun, TapsOnAnOpenWindowNeverFireAndTheCityPlaysOnOnceItCloses) {
     TempDir dir;
-    std::filesystem::path script = dir / "window.json";
     // The centre of the screen lies on the city window; its top-left corner on the shade
     // beside it, which closes the window.
-    std::ofstream(script) << R"([{"t": 0.3, "do": "press", "name": "Bomb"},
-                                 {"t": 0.6, "do": "press", "name": "CityWindow"},
-                                 {"t": 1.2, "do": "tap", "at": [640, 360]},
-                                 {"t": 1.5, "do": "tap", "at": [40, 500]},
-                                 {"t": 2.2, "do": "tap", "at": [640, 420]}])";
-    app::Options o;
-    o.headless = true;
-    o.noRender = true;
-    o.seconds = 2.6;
-    o.scriptFile = script.string();
-    app::HeadlessRun run(o);
+    app::HeadlessRun run(ScriptedRun(dir, R"([{"t": 0.3, "do": "press", "name": "Bomb"},
+                                              {"t": 0.6, "do": "press", "name": "CityWindow"},
+                                              {"t": 1.2, "do": "tap", "at": [640, 360]},
+                                              {"t": 1.5, "do": "tap", "at": [40, 500]},
+                                              {"t": 2.2, "do": "tap", "at": [640, 420]}])",
+                                     2.6));
     Json r = run.Run();
     EXPECT_EQ(r["weaponsFired"].value("Bomb", 0), 1) << r.dump(2);
     EXPECT_EQ(r["city"], 0) << "no city button was hit";
@@ -627,15 +628,12 @@ TEST(MainMenuRun, TapsOnAnOpenWindowNeverFireAndTheCityPlaysOnOnceItCloses) {
 
 TEST(MainMenuRun, TheQualityButtonSetsWhatTheRendererDrawsWith) {
     TempDir dir;
-    std::filesystem::path script = dir / "quality.json";
-    std::ofstream(script) << R"([{"t": 0.3, "do": "press", "name": "SettingsWindow"},
-                                 {"t": 0.9, "do": "press", "name": "Graphics"}])";
-    app::Options o;
-    o.headless = true;
-    o.seconds = 1.3;
+    app::Options o = ScriptedRun(dir, R"([{"t": 0.3, "do": "press", "name": "SettingsWindow"},
+                                          {"t": 0.9, "do": "press", "name": "Graphics"}])",
+                                 1.3);
+    o.noRender = false;
     o.width = 320;
     o.height = 180;
-    o.scriptFile = script.string();
     app::HeadlessRun run(o);
     run.Run();
     Engine& e = run.GetEngine();
