@@ -13,7 +13,8 @@ namespace sm {
 
 namespace {
 
-constexpr int kCarLayer = 18;
+// The layer by the name the level data gives it.
+constexpr const char* kCarLayer = "Cars";
 /// The torque the traffic's Car puts on each wheel, and the speed it hands a car out at: the
 /// drag is chosen so that the wheels hold that speed instead of racing off, whatever the
 /// car weighs, and cars in one lane keep their distance.

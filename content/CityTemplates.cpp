@@ -15,8 +15,9 @@ namespace sm {
 
 namespace {
 
-constexpr int kPieceLayer = 9;
-constexpr int kBlockLayer = 10;
+// Layers by the names the level data gives them.
+constexpr const char* kPieceLayer = "Pieces";
+constexpr const char* kBlockLayer = "Blocks";
 
 using Generated = LevelData::GeneratedTemplate;
 

@@ -10,6 +10,7 @@
 #include "game/frame/DisableOnStart.h"
 #include "game/frame/Game.h"
 #include "game/frame/GfxEffect.h"
+#include "game/frame/Layers.h"
 #include "game/frame/LayoutCamera.h"
 #include "game/frame/PoolManager.h"
 #include "game/frame/ShakeManager.h"
@@ -23,7 +24,6 @@
 #include "game/ui/Menu.h"
 #include "game/ui/SkyChanger.h"
 #include "game/ui/WeatherPreview.h"
-#include "game/weapons/TestBall.h"
 #include "game/weapons/WeaponsModule.h"
 
 namespace sm {
@@ -87,6 +87,7 @@ private:
 } // namespace
 
 void InstallGame(Engine& engine, LevelData& data) {
+    data.RegisterSceneCheck(layers::CheckScene);
     data.Register<PoolManager>();
     data.Register<GfxEffect>();
     data.Register<AudioController>();
@@ -103,7 +104,6 @@ void InstallGame(Engine& engine, LevelData& data) {
     data.Register<Graphics>();
     data.Register<InputSwitch>();
     data.Register<WeatherPreview>();
-    data.Register<TestBall>();
     data.Register<BuildingBlock>();
     data.Register<DebrisManager>();
     data.Register<PieceRigidbody>();

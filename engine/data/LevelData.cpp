@@ -101,11 +101,20 @@ public:
         file_ = file;
         Expect(doc.is_object(), {}, "a scene document (a JSON object)", doc);
         CheckKeys(doc, file, {}, {"include", "settings", "resources", "templates", "objects"});
+        const Json noSettings = Json::object();
+        const Json& settings = doc.contains("settings") ? doc["settings"] : noSettings;
+        Expect(settings.is_object(), {"settings"}, "an object of settings", settings);
+        // Layer names first: generators and other settings may name layers.
+        ApplySettings(settings, file, true);
+        for (const auto& check : data_.sceneChecks_) {
+            file_ = file;
+            path_ = {"settings"};
+            check(scene_, *this);
+        }
         if (doc.contains("include"))
             ReadIncludes(doc["include"], file);
         CollectDefinitions(doc, file);
-        if (doc.contains("settings"))
-            ApplySettings(doc["settings"], file);
+        ApplySettings(settings, file, false);
 
         for (auto& [name, def] : templateDefs_)
             BuildTemplate(name);
@@ -321,7 +330,10 @@ private:
                  "\"");
         }
         path_ = p;
+        // What a generator writes may depend on the layer names (masks it resolves).
         std::string key = name + "\n" + call.dump();
+        for (int l = 0; l < 32; ++l)
+            key += "\n" + scene_.LayerName(l);
         auto cached = data_.generatedTemplates_.find(key);
         if (cached == data_.generatedTemplates_.end())
             cached = data_.generatedTemplates_.emplace(key, it->second(call, *this)).first;
@@ -338,22 +350,17 @@ private:
         }
     }
 
-    void ApplySettings(const Json& settings, const std::string& file) {
-        Expect(settings.is_object(), {"settings"}, "an object of settings", settings);
-        // Layer names first: other settings may name layers.
-        std::vector<std::string> order;
-        if (settings.contains("layers"))
-            order.push_back("layers");
-        for (auto& [key, v] : settings.items())
-            if (key != "layers")
-                order.push_back(key);
-        for (const std::string& key : order) {
+    /// Applies the "layers" setting (`layers`) or every other one.
+    void ApplySettings(const Json& settings, const std::string& file, bool layers) {
+        for (auto& [key, v] : settings.items()) {
+            if ((key == "layers") != layers)
+                continue;
             file_ = file;
             path_ = {"settings", key};
             auto it = data_.settings_.find(key);
             if (it == data_.settings_.end())
                 Fail("a known setting, not \"" + key + "\"");
-            it->second(settings[key], scene_, *this);
+            it->second(v, scene_, *this);
         }
     }
 
@@ -652,6 +659,10 @@ const ComponentType* LevelData::FindType(std::string_view name) const {
 
 void LevelData::RegisterGenerator(std::string kind, std::string name, Generator generator) {
     generators_[std::move(kind)][std::move(name)] = std::move(generator);
+}
+
+void LevelData::RegisterSceneCheck(SceneCheck check) {
+    sceneChecks_.push_back(std::move(check));
 }
 
 void LevelData::RegisterTemplateGenerator(std::string name, TemplateGenerator generator) {

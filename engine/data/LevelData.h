@@ -36,6 +36,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sm {
 
@@ -56,6 +57,9 @@ public:
     using TemplateGenerator = std::function<GeneratedTemplate(const Json& args, LoadContext& ctx)>;
     /// Applies one section of a scene's "settings" to the new scene.
     using SettingsHandler = std::function<void(const Json& value, Scene& scene, LoadContext& ctx)>;
+    /// Checks a scene once its settings are applied, before any object is built; fails through
+    /// `ctx`, whose place is the scene's "settings".
+    using SceneCheck = std::function<void(const Scene& scene, LoadContext& ctx)>;
 
     explicit LevelData(std::filesystem::path dataDir);
 
@@ -68,6 +72,7 @@ public:
     void RegisterGenerator(std::string kind, std::string name, Generator generator);
     void RegisterSettings(std::string section, SettingsHandler handler);
     void RegisterTemplateGenerator(std::string name, TemplateGenerator generator);
+    void RegisterSceneCheck(SceneCheck check);
 
     /// Reads <data>/scenes/<name>.json into a new scene of `engine` (not yet begun).
     std::unique_ptr<Scene> LoadScene(Engine& engine, const std::string& name) const;
@@ -89,6 +94,7 @@ private:
     std::map<std::string, std::map<std::string, Generator, std::less<>>, std::less<>> generators_;
     std::map<std::string, SettingsHandler, std::less<>> settings_;
     std::map<std::string, TemplateGenerator, std::less<>> templateGenerators_;
+    std::vector<SceneCheck> sceneChecks_;
     // What template generators made, by template name and call: a restart reloads the scene,
     // and a fractured city is worth keeping rather than cutting again.
     mutable std::map<std::string, GeneratedTemplate> generatedTemplates_;

@@ -24,6 +24,13 @@ void LoadContext::Fail(const std::string& expected) const {
     throw LoadError(file_, Path(), expected);
 }
 
+void LoadContext::Require(bool ok, const std::string& field, const std::string& expected) {
+    if (ok)
+        return;
+    Scope at(*this, field);
+    Fail(expected);
+}
+
 void LoadContext::Expected(const std::string& what, const Json& value) const {
     std::string got = value.dump();
     if (got.size() > 40)

@@ -101,6 +101,8 @@ public:
     [[noreturn]] void Fail(const std::string& expected) const;
     /// Fails with "expected <what>, got <a short form of value>".
     [[noreturn]] void Expected(const std::string& what, const Json& value) const;
+    /// Fails at `field` (a segment below the current place) with `expected` unless `ok`.
+    void Require(bool ok, const std::string& field, const std::string& expected);
 
     const std::string& File() const { return file_; }
     std::string Path() const;

@@ -12,7 +12,7 @@ void DebrisManager::OnCreate() {
 }
 
 void DebrisManager::Register(const GameObject& object) {
-    if (object.Layer() == kPieceLayer)
+    if (object.Layer() == layers::kPieces)
         _buildingPieces[object.Id()] = object.GetComponent<Rigidbody>();
     for (Transform* child : object.GetTransform().Children())
         Register(child->GetGameObject());

@@ -4,6 +4,7 @@
 
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/GameObject.h"
+#include "game/frame/Layers.h"
 
 #include <map>
 
@@ -12,7 +13,6 @@ namespace sm {
 class DebrisManager : public Component {
 public:
     static constexpr const char* kTypeName = "DebrisManager";
-    static constexpr int kPieceLayer = 9;
 
     static inline Ref<DebrisManager> Instance;
     /// Keyed by handle, so that a dead entry can never be taken for a newer object.

@@ -4,6 +4,7 @@
 #include "engine/scene/Engine.h"
 #include "game/city/BuildingSpawner.h"
 #include "game/city/BuildingToSpawn.h"
+#include "game/frame/Layers.h"
 #include "game/traffic/CarManager.h"
 
 namespace sm {
@@ -32,7 +33,7 @@ void OrthoCitySpawner::SpawnBuildings() {
         _colliders.fill(nullptr);
         Vec3 at(x, y, z);
         if (physics->OverlapBox(at, Vec3(kClearance), math::Identity(), _colliders,
-                                LayerMask::Of(kBlockLayer)) == 0) {
+                                LayerMask::Of(layers::kBlocks)) == 0) {
             _limitChecker = 0;
             --_numberToSpawn;
             if (GameObject* building = _buildingsToSpawn[i].Get())

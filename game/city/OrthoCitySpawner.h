@@ -20,7 +20,6 @@ public:
     static constexpr int kAttemptLimit = 10000;
     /// Half-size of the cube that must hold no block for a spot to be taken.
     static constexpr float kClearance = 1.8f;
-    static constexpr int kBlockLayer = 10;
 
     std::vector<Ref<GameObject>> _buildingsToSpawn;
     /// Buildings still to place; counts down as they are placed.

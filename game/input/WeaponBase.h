@@ -25,6 +25,11 @@ public:
         f.Method("CallBaseRecycle", &WeaponBase::CallBaseRecycle);
     }
 
+    /// The shared settings make sense: no negative times.
+    void CheckWeapon(LoadContext& ctx) const;
+    /// A weapon that flies: a rigid body and a collider on its own object.
+    void CheckBody(LoadContext& ctx) const;
+
     void Recycle() override;
     /// Fires this instance: the side-on routine for an orthographic camera, else the 3D one.
     virtual void FireWeapon(InputProcess& inputProcess);

@@ -39,7 +39,7 @@ public:
     float _hp = kSpawnHp;
     float _originalHp = kSpawnHp;
     bool _carImpacted = false;
-    int _groundLayer = blast::kGroundLayer;
+    int _groundLayer = layers::kGround;
 
     template <class T> static void Describe(Fields<T>& f) {
         Recyclable::Describe(f);

@@ -19,7 +19,6 @@ constexpr float kFillRay = 11;
 constexpr float kSpawnRay = 20;
 // A car sent in by a ray stands this far above the ground, so it does not start in contact.
 constexpr float kSpawnLift = 0.05f;
-constexpr const char* kGroundLayerName = "Ground";
 } // namespace
 
 void CarManager::Describe(Fields<CarManager>& f) {
@@ -87,7 +86,7 @@ bool CarManager::GroundBelow(const Vec3& from, float length, Vec3& point) const 
     PhysicsSystem* physics = PhysicsSystem::Of(GetScene());
     if (!physics)
         return false;
-    int ground = physics->World().LayerFromName(kGroundLayerName);
+    int ground = physics->World().LayerFromName(layers::Name(layers::kGround));
     if (ground < 0)
         return false;
     RayHit hit;

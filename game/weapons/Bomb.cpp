@@ -28,6 +28,18 @@ void Bomb::Describe(Fields<Bomb>& f) {
     f.Field("_trail", &Bomb::_trail);
 }
 
+void Bomb::CheckLoaded(LoadContext& ctx) const {
+    CheckWeapon(ctx);
+    CheckBody(ctx);
+    CheckExplosive(ctx);
+    ctx.Require(bool(_BlastPsPrefab), "_BlastPsPrefab",
+                "the effect of the blast (an object with a pooled effect)");
+    ctx.Require(bool(_explosion), "_explosion", "the sound of the blast (a clip)");
+    ctx.Require(_projectileSpeed > 0, "_projectileSpeed", "a launch speed above 0");
+    ctx.Require(_shakeAmount >= 0, "_shakeAmount", "a camera shake of 0 or more");
+    ctx.Require(!_meteor || bool(_trail), "_trail", "the meteor's trail (an object inside it)");
+}
+
 void Bomb::OnCreate() {
     _particleSystems.clear();
     for (ParticleSystem* p : GetGameObject().GetComponentsInChildren<ParticleSystem>())
@@ -130,7 +142,7 @@ Vec3 Bomb::GetVelocityToTarget(const Vec3& target, const Vec3& startPos) const {
 }
 
 void Bomb::OnCollisionEnter(const Collision& collision) {
-    if (_meteor && (!collision.gameObject || collision.gameObject->Layer() != blast::kGroundLayer))
+    if (_meteor && (!collision.gameObject || collision.gameObject->Layer() != layers::kGround))
         return; // ploughs through; what it hits reacts to the contact by itself
     if (!_alive)
         return;

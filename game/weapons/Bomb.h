@@ -38,6 +38,7 @@ public:
 
     static void Describe(Fields<Bomb>& f);
 
+    void CheckLoaded(LoadContext& ctx) const;
     void OnCreate() override;
     void OnCollisionEnter(const Collision& collision) override;
 

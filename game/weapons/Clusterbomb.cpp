@@ -20,6 +20,13 @@ void Clusterbomb::FireWeapon2D(InputProcess& inputProcess) {
     }
 }
 
+void Clusterbomb::CheckLoaded(LoadContext& ctx) const {
+    CheckWeapon(ctx);
+    CheckBody(ctx);
+    ctx.Require(bool(_bombObject), "_bombObject", "what it bursts into (a pooled object)");
+    ctx.Require(_bombsToSpawn >= 0, "_bombsToSpawn", "a number of bombs to burst into, 0 or more");
+}
+
 void Clusterbomb::OnUpdate() {
     if (GetTransform().Position().y < kBurstHeight)
         Detonate();

@@ -28,6 +28,7 @@ public:
         f.Method("Detonate", &Clusterbomb::Detonate);
     }
 
+    void CheckLoaded(LoadContext& ctx) const;
     void OnUpdate() override;
     void Initialise() override {}
     void FireWeapon(InputProcess& inputProcess) override { WeaponBase::FireWeapon(inputProcess); }

@@ -20,6 +20,17 @@ void Push(Rigidbody& body, float force, const Vec3& centre, float radius) {
 }
 } // namespace
 
+void Explosive::CheckExplosive(LoadContext& ctx) const {
+    ctx.Require(_blastRadius > 0, "_blastRadius", "a blast radius above 0");
+    ctx.Require(_disintegrateRadius >= 0, "_disintegrateRadius", "a radius of 0 or more");
+    ctx.Require(_explosionForce >= 0, "_explosionForce", "a force of 0 or more");
+    ctx.Require(_lightIntensity >= 0, "_lightIntensity", "a light intensity of 0 or more");
+    ctx.Require(_blastHitLayerMask.value != 0, "_blastHitLayerMask",
+                "the layers the blast reaches (at least one)");
+    ctx.Require(bool(_DebrisPsPrefab), "_DebrisPsPrefab",
+                "the dust a piece leaves when the blast destroys it (a pooled effect)");
+}
+
 void Explosive::Explode(Component& self, const Vec3& blastPosition, const BlastVariant& variant) {
     Tally::Count(self.GetScene(), "explosions");
     if (variant.flash)
@@ -36,7 +47,7 @@ void Explosive::Explode(Component& self, const Vec3& blastPosition, const BlastV
     // nested explosions included.
     for (int i = 0; i < n; ++i) {
         GameObject& hit = found_[size_t(i)]->GetGameObject();
-        if (hit.Layer() == blast::kBlockLayer)
+        if (hit.Layer() == layers::kBlocks)
             HitStorey(self, hit, blastPosition, variant);
         else
             HitBody(self, hit, blastPosition, variant);
@@ -59,7 +70,7 @@ void Explosive::HitBody(Component& self, GameObject& hit, const Vec3& blastPosit
                         const BlastVariant& variant) {
     Rigidbody* body = nullptr;
     bool fromRegistry = variant.bodies == BlastVariant::Bodies::RegistryFromPieceLayer &&
-                        self.GetGameObject().Layer() == blast::kPieceLayer;
+                        self.GetGameObject().Layer() == layers::kPieces;
     if (fromRegistry) {
         if (DebrisManager* registry = DebrisManager::Instance.Get())
             body = registry->Lookup(hit);
@@ -68,7 +79,7 @@ void Explosive::HitBody(Component& self, GameObject& hit, const Vec3& blastPosit
     }
     if (!body)
         return; // ground and static scenery
-    bool car = hit.Layer() == blast::kCarLayer;
+    bool car = hit.Layer() == layers::kCars;
     if (car && !fromRegistry)
         if (BlastableCar* target = hit.GetComponent<BlastableCar>()) {
             if (variant.cars == BlastVariant::Cars::Impact)
@@ -95,7 +106,7 @@ void Explosive::DisintegrateOrPush(Component& self, Rigidbody& body, const Vec3&
 bool Explosive::Disintegrate(Component& self, Rigidbody& body, const Vec3& origin,
                              const BlastVariant& variant) {
     GameObject& piece = body.GetGameObject();
-    if (piece.Layer() != blast::kPieceLayer)
+    if (piece.Layer() != layers::kPieces)
         return false;
     Vec3 at = body.GetTransform().Position();
     if (glm::distance(origin, at) > _disintegrateRadius)

@@ -8,6 +8,7 @@
 
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/GameObject.h"
+#include "game/frame/Layers.h"
 #include "game/frame/Recyclable.h"
 
 #include <optional>
@@ -92,11 +93,6 @@ inline const BlastVariant kBeam{std::nullopt,
                                 BlastVariant::Cars::None,
                                 false,
                                 BlastVariant::Order::PushThenDisintegrate};
-
-inline constexpr int kPieceLayer = 9;
-inline constexpr int kBlockLayer = 10;
-inline constexpr int kGroundLayer = 12;
-inline constexpr int kCarLayer = 18;
 } // namespace blast
 
 /// The settings and working list of one explosive, under the names every explosive's level
@@ -124,6 +120,9 @@ public:
         f.Field("_blastHitLayerMask", &Explosive::_blastHitLayerMask);
         f.Field("_DebrisPsPrefab", &Explosive::_DebrisPsPrefab);
     }
+
+    /// Radii, force and light make sense and the dust effect is there.
+    void CheckExplosive(LoadContext& ctx) const;
 
     /// Explodes `self` (the explosive's own component) at `blastPosition`.
     void Explode(Component& self, const Vec3& blastPosition, const BlastVariant& variant);

@@ -48,7 +48,7 @@ TEST(ShippedRecipes, CoverEverySoundTheGameNeeds) {
     for (const fs::path& file : ShippedRecipes())
         names.insert(file.stem().string());
     for (const char* needed :
-         {"explosion", "building_break", "thunder", "beam_hum", "monster_step", "water_splash"})
+         {"explosion", "building_break_1", "thunder", "beam_hum", "monster_step", "water_splash"})
         EXPECT_TRUE(names.count(needed)) << needed;
 }
 

@@ -9,8 +9,8 @@
 #include "game/input/InputProcess.h"
 #include "game/input/ProjectileDropPosition.h"
 #include "game/ui/Menu.h"
-#include "game/weapons/TestBall.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestBall.h"
 
 #include <fstream>
 
@@ -73,6 +73,7 @@ struct SpineFixture : GameFixture {
     InputProcess* input = nullptr;
     Menu* menu = nullptr;
     SpineFixture() {
+        data->Register<TestBall>();
         Load(SpineScene());
         Frames(1);
         input = Get("Main Camera").GetComponent<InputProcess>();
@@ -347,7 +348,7 @@ TEST(SpineRun, SelectingTheTestBallByItsButtonAndTappingTwiceReportsTwoShots) {
     o.dataDir = dir.Path().string();
     o.scene = "Spine";
     o.scriptFile = dir / "two-shots.json";
-    app::HeadlessRun run(o);
+    app::HeadlessRun run(o, [](Engine& e) { e.Service<LevelData>()->Register<TestBall>(); });
     Json r = run.Run();
     EXPECT_EQ(r["weaponsFired"]["TestBall"], 2) << r.dump(2);
     // Both clones of the first batch were out when the first ball came back: its return

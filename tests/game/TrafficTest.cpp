@@ -59,7 +59,8 @@ std::string TrafficScene(const std::string& manager, Vec2 ground = {-200, 200},
            "_explosion": "@CarBlast", "_explosionSound": "Boom"}]},
         "Shell": {"name": "Shell", "layer": 8, "components": [
           {"type": "Rigidbody", "useGravity": false}, {"type": "SphereCollider", "radius": 0.1},
-          {"type": "Bomb", "_blastHitLayerMask": [18], "_blastRadius": 5}]},
+          {"type": "Bomb", "_blastHitLayerMask": [18], "_blastRadius": 5, "_DebrisPsPrefab": "@Dust",
+           "_BlastPsPrefab": "@CarBlast", "_explosion": "Boom"}]},
         "Plain": {"name": "Plain"},
         "Bodyless": {"name": "Bodyless", "components": [
           {"type": "BoxCollider"}, {"type": "Car"}]},

@@ -1,5 +1,5 @@
 #pragma once
-// A plain weapon for trying the firing path end to end: a pooled ball that drops onto the
+// A plain weapon for the tests of the firing path end to end: a pooled ball that drops onto the
 // tapped point and goes back to the pool after a while.
 
 #include "game/input/WeaponBase.h"

@@ -1,4 +1,4 @@
-#include "game/weapons/TestBall.h"
+#include "tests/support/TestBall.h"
 
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/Engine.h"
