@@ -3,6 +3,7 @@
 #include "content/CarTemplates.h"
 #include "content/CityTemplates.h"
 #include "content/ContentModule.h"
+#include "content/ScaledEffects.h"
 
 #include "engine/audio/AudioModule.h"
 #include "engine/core/Log.h"
@@ -59,6 +60,7 @@ void InstallModules(Engine& engine, const std::filesystem::path& dataDir, bool h
     InstallUi(engine, data);
     RegisterContent(data);
     RegisterCityTemplates(data);
+    RegisterScaledEffects(data);
     RegisterCarTemplates(data);
     InstallGame(engine, data);
     // After the installers of both systems, so that each new scene has them.

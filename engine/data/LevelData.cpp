@@ -114,6 +114,9 @@ public:
         if (doc.contains("include"))
             ReadIncludes(doc["include"], file);
         CollectDefinitions(doc, file);
+        // Once every file is read, so that a generator may read any template it names.
+        while (!toGenerate_.empty())
+            GenerateTemplate(*toGenerate_.begin());
         ApplySettings(settings, file, false);
 
         for (auto& [name, def] : templateDefs_)
@@ -192,6 +195,25 @@ public:
         if (value.is_object())
             return Generate(kind, value);
         Expected("a " + std::string(kind) + " (a resource name or a generator call)", value);
+    }
+
+    const Json& TemplateDefinition(const std::string& name) override {
+        auto it = templateDefs_.find(name);
+        if (it == templateDefs_.end())
+            Fail("the name of a template, but there is no \"" + name + "\"");
+        if (generating_.count(name))
+            Fail("templates whose generators do not read each other in a circle (\"" + name +
+                 "\")");
+        if (toGenerate_.count(name)) {
+            const auto saved = SwapPath(file_, path_);
+            auto* reading = reads_;
+            GenerateTemplate(name);
+            reads_ = reading;
+            RestorePath(saved);
+        }
+        if (reads_)
+            (*reads_)[name] = it->second.json->dump();
+        return *it->second.json;
     }
 
     int ResolveLayer(const Json& value) override {
@@ -307,15 +329,34 @@ private:
                 }
                 table[name] = Def{&def, file, p};
                 if (&table == &templateDefs_ && def.contains("generator"))
-                    GenerateTemplate(name, def, file, p);
+                    toGenerate_.insert(name);
             }
         }
     }
 
+    bool Stale(const LevelData::GeneratedTemplate& made) const {
+        for (const auto& [name, text] : made.read) {
+            auto it = templateDefs_.find(name);
+            if (it == templateDefs_.end() || it->second.json->dump() != text)
+                return true;
+        }
+        return false;
+    }
+
     /// Runs a template's generator once; the object it writes stands in for the call from then
     /// on, so every instance and clone shares what it made.
-    void GenerateTemplate(const std::string& name, const Json& call, const std::string& file,
-                          const JsonPath& p) {
+    void GenerateTemplate(std::string name) {
+        toGenerate_.erase(name);
+        generating_.insert(name);
+        struct Done {
+            std::set<std::string>& running;
+            const std::string& name;
+            ~Done() { running.erase(name); }
+        } done{generating_, name};
+        const Def def = templateDefs_.at(name);
+        const Json& call = *def.json;
+        const std::string& file = def.file;
+        const JsonPath& p = def.path;
         file_ = file;
         path_ = Child(p, "generator");
         const Json& gen = call["generator"];
@@ -335,8 +376,14 @@ private:
         for (int l = 0; l < 32; ++l)
             key += "\n" + scene_.LayerName(l);
         auto cached = data_.generatedTemplates_.find(key);
-        if (cached == data_.generatedTemplates_.end())
-            cached = data_.generatedTemplates_.emplace(key, it->second(call, *this)).first;
+        if (cached == data_.generatedTemplates_.end() || Stale(cached->second)) {
+            std::map<std::string, std::string> read;
+            reads_ = &read;
+            LevelData::GeneratedTemplate made = it->second(call, *this);
+            reads_ = nullptr;
+            made.read = std::move(read);
+            cached = data_.generatedTemplates_.insert_or_assign(key, std::move(made)).first;
+        }
         const LevelData::GeneratedTemplate& made = cached->second;
         docs_.push_back(made.object);
         templateDefs_[name].json = &docs_.back();
@@ -641,6 +688,10 @@ private:
     std::map<std::string, std::unique_ptr<ObjectSpec>> templateSpecs_;
     std::map<std::string, std::shared_ptr<void>> resourceCache_;
     std::set<std::string> resolving_;
+    // Template generator calls not yet run, and those running now.
+    std::set<std::string> toGenerate_, generating_;
+    // What the template generator running now has read (none runs: null).
+    std::map<std::string, std::string>* reads_ = nullptr;
     const RefScope* current_ = nullptr;
 };
 

@@ -3,7 +3,7 @@
 //
 // A scene file (<data>/scenes/<Name>.json):
 //   {
-//     "include":   ["templates/weapons.json"],     files holding more templates and resources
+//     "include":   ["templates/weapons/Bomb.json"], files holding more templates and resources
 //     "settings":  {"fixedStep": 0.02, "layers": {"9": "Pieces"}, ...},
 //     "resources": {"Sky": {"kind": "material", "generator": "sky", ...}},
 //     "templates": {"Bomb": <object>},
@@ -18,7 +18,9 @@
 // A template may instead be a generator call, {"generator": "storey", ...}: the generator
 // writes the template's object in the form above, with the resources it made for it (meshes of
 // a fractured storey, say) under names of its own that the object's fields use. The same call
-// for the same template name is made once per run and reused by later loads.
+// for the same template name is made once per run and reused by later loads. Generators run
+// once every file is read; one may read another template's level data (TemplateDefinition of
+// its context: a generated one is made first), and is made again when what it read changed.
 // References name objects by path: "Canvas/Strip/Bomb" from the scene's roots; inside a
 // template, relative to the template's root ("." is the root itself); "@Bomb/Body" names an
 // object of a template. The field's class decides whether the object or one of its
@@ -53,6 +55,9 @@ public:
         };
         Json object;
         std::vector<Resource> resources;
+        /// The templates the generator read (TemplateDefinition), by name, as they were: a
+        /// later call finds the output stale when one of them has changed.
+        std::map<std::string, std::string> read;
     };
     using TemplateGenerator = std::function<GeneratedTemplate(const Json& args, LoadContext& ctx)>;
     /// Applies one section of a scene's "settings" to the new scene.

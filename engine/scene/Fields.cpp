@@ -24,6 +24,10 @@ void LoadContext::Fail(const std::string& expected) const {
     throw LoadError(file_, Path(), expected);
 }
 
+const Json& LoadContext::TemplateDefinition(const std::string& name) {
+    Fail("no templates here (\"" + name + "\")");
+}
+
 void LoadContext::Require(bool ok, const std::string& field, const std::string& expected) {
     if (ok)
         return;

@@ -97,6 +97,9 @@ public:
     virtual std::shared_ptr<void> ResolveResource(std::string_view kind, const Json& value) = 0;
     /// A layer by name or number.
     virtual int ResolveLayer(const Json& value) = 0;
+    /// The level data of a template that a file read so far defines (a template generator's
+    /// output once it has run); fails where there is none.
+    virtual const Json& TemplateDefinition(const std::string& name);
 
     [[noreturn]] void Fail(const std::string& expected) const;
     /// Fails with "expected <what>, got <a short form of value>".

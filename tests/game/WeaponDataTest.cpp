@@ -4,6 +4,7 @@
 
 #include "GameFixture.h"
 
+#include "engine/render/Effects.h"
 #include "tests/support/LoadErrors.h"
 
 namespace sm::test {
@@ -114,6 +115,64 @@ TEST_F(WeaponDataFixture, TheGamesLayersKeepTheirNumbersAndNames) {
                         "_explosion": "Boom")",
         R"("_bombObject": "@Bomb")", R"({"type": "Rigidbody"}, {"type": "SphereCollider"},)",
         R"("3": "Scenery")"));
+}
+
+// The nuke's blast is the bomb's made larger by the "scaledEffect" generator, with a mushroom
+// of its own on top.
+TEST_F(WeaponDataFixture, TheNukesBlastIsTheBombsScaledUp) {
+    engine.SetScene(data->LoadScene(engine, "Main"));
+    GameObject* small = S().Template("BlastFx");
+    GameObject* big = S().Template("NukeBlastFx");
+    ASSERT_TRUE(small && big);
+    struct Part {
+        const char* name;
+        float size, lifetime, count;
+    };
+    for (const Part& p : {Part{"Core", 3.2f, 1.42f, 1}, Part{"Fireball", 3.2f, 1.6f, 2},
+                          Part{"Smoke", 3.2f, 1.6f, 2}, Part{"Sparks", 1.79f, 1, 2.5f}}) {
+        SCOPED_TRACE(p.name);
+        Transform* a = small->GetTransform().Find(p.name);
+        Transform* b = big->GetTransform().Find(p.name);
+        ASSERT_TRUE(a && b);
+        const ParticleSettings& s = a->GetGameObject().GetComponent<ParticleSystem>()->Settings();
+        const ParticleSettings& n = b->GetGameObject().GetComponent<ParticleSystem>()->Settings();
+        EXPECT_FLOAT_EQ(n.startSize.max, s.startSize.max * p.size);
+        EXPECT_FLOAT_EQ(n.startSpeed.min, s.startSpeed.min * p.size);
+        EXPECT_FLOAT_EQ(n.shape.radius, s.shape.radius * p.size);
+        EXPECT_FLOAT_EQ(n.startLifetime.max, s.startLifetime.max * p.lifetime);
+        ASSERT_EQ(n.bursts.size(), s.bursts.size());
+        EXPECT_EQ(n.bursts[0].count, std::lround(s.bursts[0].count * p.count));
+        EXPECT_EQ(n.colorOverLifetime.keys.size(), s.colorOverLifetime.keys.size()) << "same look";
+        EXPECT_FLOAT_EQ(b->LocalPosition().y, a->LocalPosition().y * p.size);
+    }
+    EXPECT_TRUE(big->GetTransform().Find("Column")) << "the mushroom's column";
+    EXPECT_FALSE(small->GetTransform().Find("Column"));
+}
+
+TEST_F(WeaponDataFixture, AScaledEffectNeedsAnEffectReadBeforeIt) {
+    auto scene = [](const std::string& call) {
+        return R"({"templates": {
+          "Puff": {"name": "Puff", "children": [{"name": "Smoke", "components": [
+            {"type": "ParticleSystem", "startSize": [1, 2]}]}]},
+          "Big": )" +
+               call + "}}";
+    };
+    const BadCase cases[] = {
+        {"no source",
+         scene(R"({"generator": "scaledEffect", "size": 2})"),
+         {"/templates/Big", "\"from\""}},
+        {"an unknown source",
+         scene(R"({"generator": "scaledEffect", "from": "Nothing"})"),
+         {"/templates/Big/from", "no \"Nothing\""}},
+        {"a part it does not have",
+         scene(R"({"generator": "scaledEffect", "from": "Puff",
+                                              "parts": {"Fire": {"size": 2}}})"),
+         {"/templates/Big/parts/Fire", "none called \"Fire\""}},
+        {"a size of nothing",
+         scene(R"({"generator": "scaledEffect", "from": "Puff", "size": 0})"),
+         {"/templates/Big/size", "above 0"}},
+    };
+    ExpectRefused(cases, [&](const std::string& text) { Load(text); });
 }
 
 } // namespace
