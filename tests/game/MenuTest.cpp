@@ -382,6 +382,21 @@ TEST_F(MenuFixture, ExitAsksTheApplicationToQuit) {
     EXPECT_TRUE(engine.App().QuitRequested());
 }
 
+/// Keeps what the platform would start instead of starting it: the desktop's browser stays
+/// shut.
+class RecordingLauncher final : public ProgramLauncher {
+public:
+    explicit RecordingLauncher(std::vector<std::vector<std::string>>& launched)
+        : launched_(launched) {}
+    bool Launch(const std::vector<std::string>& argv) override {
+        launched_.push_back(argv);
+        return true;
+    }
+
+private:
+    std::vector<std::vector<std::string>>& launched_;
+};
+
 TEST(MenuPrivacy, OpensOnlyPlainHttpAndHttpsAddresses) {
     struct Case {
         const char* url;
@@ -405,18 +420,18 @@ TEST(MenuPrivacy, OpensOnlyPlainHttpAndHttpsAddresses) {
         SCOPED_TRACE(c.url);
         FreshMenu f;
         f.LoadMenu(c.url);
-        std::vector<std::string> opened, warnings;
-        f.TheMenu().SetUrlOpener([&](const std::string& url) {
-            opened.push_back(url);
-            return true;
-        });
+        std::vector<std::vector<std::string>> opened;
+        std::vector<std::string> warnings;
+        f.engine.App().SetLauncher(std::make_unique<RecordingLauncher>(opened));
         log::Sink previous = log::SetSink([&](log::Level level, const std::string& m) {
             if (level == log::Level::Warning)
                 warnings.push_back(m);
         });
         f.TheMenu().OnButtonPressPrivacy();
         log::SetSink(previous);
-        EXPECT_EQ(opened, c.opened ? std::vector<std::string>{c.url} : std::vector<std::string>{});
+        const std::vector<std::vector<std::string>> launches = {{"xdg-open", c.url}};
+        EXPECT_EQ(opened, c.opened ? launches : decltype(launches){})
+            << "the platform starts the opener with the address as its one argument";
         EXPECT_EQ(warnings.size(), c.opened ? 0u : 1u) << "a refusal says why";
     }
 }
