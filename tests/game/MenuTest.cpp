@@ -375,6 +375,20 @@ TEST_F(MenuFixture, TheVolumeIconFollowsTheMuteSwitch) {
     }
 }
 
+TEST_F(MenuFixture, TheVolumeIconShowsWhetherSoundIsOnAtEveryStart) {
+    LoadMenu();
+    EXPECT_EQ(Image("Canvas/Choices/Volume").GetSprite(), TheMenu()._volumeOn);
+    // The sound's switch outlives the scene; the next start's icon is made with it.
+    for (bool soundOn : {false, true}) {
+        SCOPED_TRACE(soundOn ? "sound on" : "muted");
+        TheMenu().OnVolumeSelected();
+        LoadMenu();
+        EXPECT_EQ(AudioController::_soundOn, soundOn);
+        EXPECT_EQ(Image("Canvas/Choices/Volume").GetSprite(),
+                  soundOn ? TheMenu()._volumeOn : TheMenu()._volumeOff);
+    }
+}
+
 TEST_F(MenuFixture, ExitAsksTheApplicationToQuit) {
     LoadMenu();
     EXPECT_FALSE(engine.App().QuitRequested());
@@ -544,6 +558,21 @@ TEST_F(MainMenuFixture, EveryWindowOpensFromItsButtonAndHoldsTheInputOffWhileOpe
         EXPECT_TRUE(Input().Enabled()) << "closed, the city can be played again";
         EXPECT_FALSE(S().System<UiSystem>()->Locate(w.firstItem)) << "put away";
     }
+}
+
+TEST_F(MainMenuFixture, AfterMutingAndChangingCityTheVolumeIconStillShowsSoundOff) {
+    struct SoundBackOn {
+        ~SoundBackOn() { AudioController::_soundOn = true; } // for the tests that follow
+    } restore;
+    Frames(2);
+    Press("SettingsWindow");
+    Frames(30);
+    Press("Volume");
+    ASSERT_FALSE(AudioController::_soundOn);
+    S().FindObjectOfType<Game>()->RestartLevel(3);
+    Frames(2);
+    const Menu& menu = *Get("Canvas").GetComponent<Menu>();
+    EXPECT_EQ(menu._volumeIcon->GetSprite(), menu._volumeOff);
 }
 
 TEST_F(MainMenuFixture, AWeatherButtonShowsItsWeatherAtOnceAndIsKept) {
