@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# A picture of each weapon at work, side-on (city 0) and in the grid city (city 9), for the
+# README: docs/weapon-<Name>-<city>.png. Uses the Release build of ./play (or the game named by
+# SMITHEREENS_GAME). A weapon is one line below: its name, the seconds of game time at which the
+# picture is taken, and the pointer events that fire it after its button is pressed at 0.5 s.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+game=${SMITHEREENS_GAME:-build/release/app/smithereens}
+script=$(mktemp)
+trap 'rm -f "$script"' EXIT
+
+shoot() {
+    local name=$1 seconds=$2 events=$3
+    printf '[{"t": 0.5, "do": "press", "name": "%s"}, %s]\n' "$name" "$events" > "$script"
+    for city in 0 9; do
+        "$game" --headless --seconds "$seconds" --size 1280x720 --city "$city" \
+            --script "$script" --screenshot "docs/weapon-$name-$city.png" > /dev/null
+    done
+}
+
+tap='{"t": 1.0, "do": "tap", "at": [640, 330]}'
+shoot Bomb 1.9 "$tap"
+shoot Meteor 2.0 "$tap"
+shoot Nuke 2.3 "$tap"
+shoot ClusterBomb 3.0 "$tap"
