@@ -8,7 +8,7 @@
 //
 // Level data: the beam's looping particle effect (under each beam's own field name) and the
 // clip the audio controller's hold player loops while the beam is on:
-//   {"type": "ParticleBeam", "_particleBeam": "Column", "_audio": "ParticleBeamHum", ...}
+//   {"type": "ParticleBeam", "_particleBeam": "Column/Core", "_audio": "ParticleBeamHum", ...}
 // Every particle effect on the beam object and below it starts and stops with the beam; the
 // named one alone says whether the beam is on.
 

@@ -5,7 +5,7 @@
 // now and then crumbles a piece near where it lands and hurts the cars it reaches.
 //
 // Level data (one object in the scene, high above the city; the look below it):
-//   {"type": "ParticleBeam", "_particleBeam": "Core", "_audio": "ParticleBeamHum",
+//   {"type": "ParticleBeam", "_particleBeam": "Column/Core", "_audio": "ParticleBeamHum",
 //    "_disintegrateRadius": 1, "_DebrisPsPrefab": "@PieceDust",
 //    "_column": "Column", "_landing": "Landing"}
 // `_column` is stretched from the beam object down to where the beam lands (its local z is
