@@ -1,6 +1,7 @@
 #include "game/city/BuildingBlock.h"
 
 #include "engine/physics/PhysicsSystem.h"
+#include "game/city/BuildingSpawner.h"
 #include "game/city/CombineShatterMesh.h"
 #include "game/city/PieceRigidbody.h"
 #include "game/frame/AudioController.h"
@@ -40,6 +41,7 @@ void BuildingBlock::Describe(Fields<BuildingBlock>& f) {
     f.Field("_nextSection", &BuildingBlock::_nextSection);
     f.Field("_roofPrefab", &BuildingBlock::_roofPrefab);
     f.Field("CarManager", &BuildingBlock::CarManager);
+    f.Field("_collapse", &BuildingBlock::_collapse);
     f.Method("Shatter", &BuildingBlock::Shatter);
 }
 
@@ -106,6 +108,8 @@ void BuildingBlock::Shatter(int damage) {
     GetGameObject().SetActive(false);
     if (sm::CarManager* street = CarManager.Get())
         street->SetStopSpawn(true);
+    if (BuildingSpawner* building = Building.Get())
+        building->Collapse(*this);
 }
 
 } // namespace sm
