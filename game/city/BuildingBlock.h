@@ -30,8 +30,9 @@ public:
     std::vector<Ref<Rigidbody>> _childRigidbodies;
     /// The street's car spawner; set when the building is generated.
     Ref<sm::CarManager> CarManager;
-    /// Falls when the block under it breaks, with everything standing on it, and takes the
-    /// signs on it along when it breaks itself. Off, it stays where it stood.
+    /// Falls when the block under it breaks, with everything standing on it, goes through the
+    /// loose rubble it comes down on to what holds, and takes the signs on it along when it
+    /// breaks itself. Off, it stays where it stood.
     bool _collapse = true;
     /// The building whose stack it is part of; set when the building is generated, empty for a
     /// block placed by itself.
@@ -52,6 +53,9 @@ public:
     int PiecesReleased() const { return piecesReleased_; }
 
 private:
+    /// A falling block destroys a loose piece it comes down on.
+    void Crush(GameObject* other);
+
     int piecesReleased_ = 0;
 };
 
