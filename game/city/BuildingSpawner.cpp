@@ -118,13 +118,8 @@ void BuildingSpawner::InstantiateStory(const Transform& pos, const Vec3& rot) {
     GameObject& storey =
         GetScene().Instantiate(*original, pos.Position(), math::Euler(rot), &GetTransform());
     _building = &storey;
-    if (BuildingBlock* block = StoreyBlock(storey)) {
+    if (BuildingBlock* block = StoreyBlock(storey))
         block->CarManager = _carManager;
-        // Hiding a broken storey's block must not hide its pieces, nor must the storeys above
-        // carry them along: they hang from the spawner.
-        if (GameObject* shattered = block->_shatteredBlock.Get())
-            shattered->GetTransform().SetParent(&GetTransform(), true);
-    }
     if (below)
         storey.GetTransform().SetParent(&below->GetTransform(), true);
     Stack(storey, false);
@@ -136,6 +131,10 @@ void BuildingSpawner::Stack(GameObject& root, bool roof) {
         return;
     block->Building = this;
     stack_.push_back({&root, block, roof});
+    // Hiding a broken part's block must not hide its pieces, nor must the parts above, or a
+    // falling body, carry them along: they hang from the spawner.
+    if (GameObject* shattered = block->_shatteredBlock.Get())
+        shattered->GetTransform().SetParent(&GetTransform(), true);
     // Made after the registry was filled: entered here, so that a lookup finds them.
     if (DebrisManager* registry = DebrisManager::Instance.Get())
         if (const GameObject* pieces = block->_shatteredBlock.Get())
@@ -181,7 +180,7 @@ bool BuildingSpawner::Drop(size_t from) {
     const BuildingBlock* foot = stack_[from].block.Get();
     if (!root || !foot || foot->_shattered || !foot->_collapse)
         return false;
-    const Rigidbody* carrier = root->GetComponentInParent<Rigidbody>();
+    Rigidbody* carrier = root->GetComponentInParent<Rigidbody>();
     Vec3 velocity = carrier ? carrier->Velocity() : Vec3(0);
     Transform& unit = root->GetTransform();
     unit.SetParent(&GetTransform(), true);
@@ -190,20 +189,31 @@ bool BuildingSpawner::Drop(size_t from) {
     size_t end = from + 1;
     while (end < stack_.size() && stack_[end].block && !stack_[end].block->_shattered)
         ++end;
-    float mass = 0;
-    for (size_t i = from; i < end; ++i) {
+    for (size_t i = from + 1; i < end; ++i)
         if (GameObject* part = stack_[i].root.Get(); part && !part->GetTransform().IsChildOf(unit))
             part->GetTransform().SetParent(&unit, true);
-        mass += Weight(*stack_[i].block);
-    }
     for (const Load& load : loads_)
         if (GameObject* object = load.object.Get(); object && load.on >= from && load.on < end)
             object->GetTransform().SetParent(&unit, true);
+    // The body it rode in, if any, now carries only the parts below it.
+    for (size_t foot = from; carrier && foot-- > 0;)
+        if (stack_[foot].root == &carrier->GetGameObject()) {
+            SetWeight(*carrier, foot, from);
+            break;
+        }
     Rigidbody* body = root->AddComponent<Rigidbody>();
-    if (mass > 0)
-        body->SetMass(mass);
+    SetWeight(*body, from, end);
     body->SetVelocity(velocity);
     return true;
+}
+
+void BuildingSpawner::SetWeight(Rigidbody& body, size_t from, size_t end) const {
+    float mass = 0;
+    for (size_t i = from; i < end; ++i)
+        if (const BuildingBlock* block = stack_[i].block.Get(); block && !block->_shattered)
+            mass += Weight(*block);
+    if (mass > 0)
+        body.SetMass(mass);
 }
 
 } // namespace sm

@@ -12,6 +12,7 @@ namespace sm {
 
 class BuildingBlock;
 class CarManager;
+class Rigidbody;
 
 class BuildingSpawner : public Component {
 public:
@@ -75,13 +76,15 @@ private:
 
     /// The chosen storey template, or nullptr when there is none to use.
     GameObject* StoreyTemplate() const;
-    /// Adds `root` (a storey or the roof just cloned) to the top of the stack, and its pieces
-    /// to the piece registry.
+    /// Adds `root` (a storey or the roof just cloned) to the top of the stack, hangs its
+    /// shattered version from the spawner and enters its pieces in the piece registry.
     void Stack(GameObject& root, bool roof);
     /// Makes part `from` and everything above it one falling body, moving on at the speed of
     /// the body it rode in before. False when that part cannot fall (it is broken, or its block
     /// does not collapse).
     bool Drop(size_t from);
+    /// Gives `body` the weight of the unbroken parts from `from` up to, not with, `end`.
+    void SetWeight(Rigidbody& body, size_t from, size_t end) const;
     /// The part of `block`, or the stack's size when it is none of this building's.
     size_t PartOf(const BuildingBlock& block) const;
 

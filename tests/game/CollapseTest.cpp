@@ -99,6 +99,9 @@ TEST_F(CollapseFixture, WhatStoodOnABrokenStoreyFallsAsOneBodyAndBreaksWhereItLa
     EXPECT_EQ(bodies, 1);
     for (const GameObject* riding : {&Part(*stack[2]), &Part(*stack[3]), sign})
         EXPECT_EQ(riding->GetComponentInParent<Rigidbody>(), body) << riding->Name();
+    for (const BuildingBlock* b : stack)
+        EXPECT_FALSE(b->_shatteredBlock->GetTransform().IsChildOf(falling.GetTransform()))
+            << "the pieces, the roof's too, wait beside the building, not in the falling body";
     float weight = 0;
     for (size_t i = 1; i < stack.size(); ++i)
         for (const Ref<Rigidbody>& piece : stack[i]->_childRigidbodies)
@@ -120,6 +123,23 @@ TEST_F(CollapseFixture, WhatStoodOnABrokenStoreyFallsAsOneBodyAndBreaksWhereItLa
     Frames(1);
     for (const BuildingBlock* b : stack)
         EXPECT_EQ(Part(*b).GetComponent<Rigidbody>(), nullptr) << "no body left carrying nothing";
+}
+
+TEST_F(CollapseFixture, AStoreyBrokenInAFallingBodySplitsIt) {
+    Build();
+    stack[0]->Shatter(0);
+    Rigidbody& body = *Part(*stack[1]).GetComponent<Rigidbody>();
+    stack[2]->Shatter(0); // a blast catches the falling building in the middle
+    Rigidbody* roof = Part(*stack[3]).GetComponent<Rigidbody>();
+    ASSERT_NE(roof, nullptr) << "the roof falls on by itself";
+    EXPECT_EQ(sign->GetComponentInParent<Rigidbody>(), roof);
+    float below = 0, above = 0;
+    for (const Ref<Rigidbody>& piece : stack[1]->_childRigidbodies)
+        below += piece->mass;
+    for (const Ref<Rigidbody>& piece : stack[3]->_childRigidbodies)
+        above += piece->mass;
+    EXPECT_NEAR(body.mass, below, 0.01f) << "the first body keeps the storey left in it";
+    EXPECT_NEAR(roof->mass, above, 0.01f);
 }
 
 TEST_F(CollapseFixture, WithCollapseOffTheStoreysAboveStayWhereTheyStood) {
