@@ -262,6 +262,34 @@ TEST_F(ExplosionFixture, OneBlastShattersPushesAndCrumblesTheNearestPiece) {
     }
 }
 
+TEST_F(ExplosionFixture, ACrowdedSphereHasEveryColliderInItSeen) {
+    // More loose bodies than a fixed query buffer of a thousand would hold, then a storey,
+    // whose colliders the query returns after theirs.
+    std::vector<Rigidbody*> crowd;
+    for (int i = 0; i < 1100; ++i) {
+        GameObject& o = S().CreateObject("Crowd" + std::to_string(i));
+        o.GetTransform().SetPosition(
+            {1.2f * float(i % 11) - 6, 8 + 1.2f * float(i / 11 % 10), 1.2f * float(i / 110) - 5});
+        Rigidbody& body = *o.AddComponent<Rigidbody>();
+        body.SetUseGravity(false);
+        o.AddComponent<BoxCollider>();
+        crowd.push_back(&body);
+    }
+    GameObject& storey = Storey();
+    Frames(1);
+    BuildingBlock& block = *storey.GetComponentInChildren<BuildingBlock>(true);
+
+    sm::Bomb& bomb = Spawn("Bomb", {0, 30, 0});
+    bomb._blastRadius = 30;
+    bomb.Blast({0, 1.5f, 0});
+    EXPECT_TRUE(block._shattered) << "the last collider of the sphere was seen";
+    Frames(2);
+    int still = 0;
+    for (Rigidbody* body : crowd)
+        still += glm::length(body->Velocity()) < 1e-3f;
+    EXPECT_EQ(still, 0) << "bodies of the sphere the blast left alone";
+}
+
 TEST_F(ExplosionFixture, VariantsDifferInCarsListsLookupAndForceCentre) {
     struct Case {
         const char* name;
