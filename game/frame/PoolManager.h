@@ -50,6 +50,8 @@ private:
     void PoolObjects(Recyclable& poolObject, std::deque<Ref<Recyclable>>& queue);
 
     std::map<std::string, Counts> stats_;
+    /// What each name's batches are cloned from: the object NewObject was last given.
+    std::map<std::string, Ref<Recyclable>> prototypes_;
 };
 
 } // namespace sm

@@ -17,8 +17,10 @@
 
 #include <glm/geometric.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace sm::test {
@@ -371,6 +373,25 @@ TEST_F(ExplosionFixture, MeteorPloughsThroughTheStoreyAndExplodesOnTheGround) {
         Spawn("Meteor", {5, 20, 0});
     EXPECT_EQ(trail.Parent(), &meteor.GetTransform());
     EXPECT_EQ(trail.LocalPosition(), Vec3(0));
+}
+
+TEST_F(ExplosionFixture, MeteorsClonedAfterAReturnHaveTrailsOfTheirOwn) {
+    // The pool holds four; all four land, and the first back finds its queue empty.
+    std::vector<sm::Bomb*> landed;
+    for (int i = 0; i < 4; ++i)
+        landed.push_back(&Spawn("Meteor", {20.0f * float(i) + 10, 3, 0}));
+    ASSERT_TRUE(FramesUntil([&] {
+        return std::all_of(landed.begin(), landed.end(), [](sm::Bomb* m) { return m->InPool(); });
+    }));
+    EXPECT_EQ(PoolManager::Instance->Stats().at("Meteor").created, 8);
+    std::set<Transform*> trails;
+    for (int i = 0; i < 8; ++i) {
+        sm::Bomb& meteor = Spawn("Meteor", {5.0f * float(i), 30, 0});
+        ASSERT_TRUE(meteor._trail);
+        EXPECT_EQ(meteor._trail->Parent(), &meteor.GetTransform()) << "meteor " << i;
+        EXPECT_TRUE(trails.insert(meteor._trail.Get()).second)
+            << "meteor " << i << " shares a trail";
+    }
 }
 
 TEST_F(ExplosionFixture, BombExplodesOnceOnFirstContact) {
