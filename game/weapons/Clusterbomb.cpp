@@ -13,7 +13,22 @@ void Clusterbomb::FireWeapon2D(InputProcess& inputProcess) {
     if (!camera)
         return;
     Vec3 world = camera->ScreenToWorldPoint(Vec3(GetEngine().GetPointer().Position(), 0));
-    GetTransform().SetPosition(Vec3(world.x, kDropHeight, 0));
+    Drop(Vec3(world.x, kDropHeight, 0), kBurstHeight);
+}
+
+void Clusterbomb::FireWeapon3D(InputProcess& inputProcess) {
+    RayHit hit;
+    if (!inputProcess.Raycast3D(hit)) {
+        CallBaseRecycle();
+        return;
+    }
+    const float burst = hit.point.y + _burstAboveTarget;
+    Drop(Vec3(hit.point.x, burst + kDropHeight - kBurstHeight, hit.point.z), burst);
+}
+
+void Clusterbomb::Drop(const Vec3& start, float burstHeight) {
+    GetTransform().SetPosition(start);
+    burstHeight_ = burstHeight;
     if (Rigidbody* body = GetGameObject().GetComponent<Rigidbody>()) {
         body->SetVelocity(Vec3(0, -kDropSpeed, 0));
         body->SetAngularVelocity(GetRandom().InsideUnitSphere() * kSpin);
@@ -21,7 +36,7 @@ void Clusterbomb::FireWeapon2D(InputProcess& inputProcess) {
 }
 
 void Clusterbomb::OnUpdate() {
-    if (GetTransform().Position().y < kBurstHeight)
+    if (GetTransform().Position().y < burstHeight_)
         Detonate();
 }
 

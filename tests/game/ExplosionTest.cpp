@@ -443,5 +443,56 @@ TEST_F(ExplosionFixture, ClusterBombBurstsBelowItsHeightIntoItsBombs) {
     }
 }
 
+TEST_F(ExplosionFixture, InThreeDimensionsTheClusterBombDropsOverTheTappedPoint) {
+    struct Case {
+        const char* name;
+        Vec2 pointer;
+        std::optional<Vec3> under; // where the pointer's ray meets the scene; none: a miss
+    };
+    const Case cases[] = {
+        {"ground", {}, Vec3(8, 0, 5)},
+        {"front of the wall", {}, Vec3(0, 1.5f, 2.5f)},
+        {"sky", {640, 710}, std::nullopt},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Reload();
+        Camera& camera = *Input().GetCamera();
+        camera.orthographic = false;
+        engine.GetPointer().Move(k.under ? Vec2(camera.WorldToScreenPoint(*k.under)) : k.pointer);
+        Frames(1);
+        Clusterbomb& cluster = Spawn<Clusterbomb>("Cluster3");
+        cluster.FireWeapon(Input());
+        if (!k.under) {
+            EXPECT_TRUE(cluster.InPool()) << "a tap on nothing fires nothing";
+            Frames(60);
+            EXPECT_EQ(InUse("Bomb"), 0);
+            EXPECT_EQ(Explosions(), 0);
+            continue;
+        }
+        const Vec3 under = *k.under;
+        const float burstAt = under.y + cluster._burstAboveTarget;
+        const float fall = Clusterbomb::kDropHeight - Clusterbomb::kBurstHeight;
+        EXPECT_LT(glm::distance(cluster.GetTransform().Position(),
+                                Vec3(under.x, burstAt + fall, under.z)),
+                  1e-2f);
+        ASSERT_TRUE(FramesUntil([&] { return cluster.InPool(); }));
+        const Vec3 burst = cluster.GetTransform().Position();
+        EXPECT_LT(burst.y, burstAt);
+        EXPECT_GT(burst.y, burstAt - 1);
+        EXPECT_LT(glm::distance(Vec2(burst.x, burst.z), Vec2(under.x, under.z)), 1e-2f)
+            << "straight over the point";
+        int bombs = 0;
+        for (Transform* t : Get("Pool").GetTransform().Children()) {
+            GameObject& o = t->GetGameObject();
+            if (o.Name() != "Bomb" || !o.ActiveSelf())
+                continue;
+            ++bombs;
+            EXPECT_LT(glm::distance(o.GetTransform().Position(), burst), 1.0f);
+        }
+        EXPECT_EQ(bombs, 3);
+    }
+}
+
 } // namespace
 } // namespace sm::test
