@@ -3,6 +3,7 @@
 
 #include "app/Run.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/ui/UiSystem.h"
 #include "game/city/BuildingBlock.h"
 #include "game/frame/Layers.h"
 #include "game/weapons/GravityBeam.h"
@@ -59,6 +60,17 @@ struct Scripted {
         options.scriptFile = dir / "script.json";
     }
 };
+
+TEST(HeldBeamRuns, TheParticleBeamIsOfferedEverywhereTheGravityBeamSideOnOnly) {
+    for (int city : {0, 3, 6, 9}) {
+        SCOPED_TRACE(city);
+        app::HeadlessRun run(CityRun(city, 2));
+        run.Run();
+        UiSystem& ui = *run.GetEngine().CurrentScene()->System<UiSystem>();
+        EXPECT_TRUE(ui.Locate("ParticleBeam"));
+        EXPECT_EQ(ui.Locate("GravityBeam").has_value(), city < 9) << "the grid city is 3D";
+    }
+}
 
 TEST(HeldBeamRuns, ASweepOfTheParticleBeamBreaksStoreysSideOnAndInTheGrid) {
     for (int city : {0, 9}) {
