@@ -3,12 +3,20 @@
 #include "engine/data/LevelData.h"
 #include "game/weapons/Bomb.h"
 #include "game/weapons/Clusterbomb.h"
+#include "game/weapons/GravityBeam.h"
+#include "game/weapons/GravityWeapon.h"
+#include "game/weapons/ParticleBeam.h"
+#include "game/weapons/ParticleBeamWeapon.h"
 
 namespace sm {
 
 void RegisterWeapons(LevelData& data) {
     data.Register<Bomb>();
     data.Register<Clusterbomb>();
+    data.Register<ParticleBeam>();
+    data.Register<ParticleBeamWeapon>();
+    data.Register<GravityBeam>();
+    data.Register<GravityWeapon>();
 }
 
 } // namespace sm
