@@ -108,6 +108,13 @@ void PhysicsWorld::Impl::RemoveFromWorld(uint32_t slot) {
     b.enabled = false;
     SyncColliders(slot);
     world->removeRigidBody(b.rigid.get());
+    Unmove(b, slot);
+}
+
+void PhysicsWorld::Impl::Unmove(BodyRecord& b, uint32_t slot) {
+    if (b.movedIndex < moved.size() && moved[b.movedIndex].body.index == slot)
+        moved[b.movedIndex].body = {};
+    b.movedIndex = kNone;
 }
 
 void PhysicsWorld::Impl::EraseBody(uint32_t slot) {

@@ -213,6 +213,10 @@ std::span<const PhysicsEvent> PhysicsWorld::Events() const {
     return impl_->events;
 }
 
+std::span<const MovedBody> PhysicsWorld::MovedBodies() const {
+    return impl_->moved;
+}
+
 const std::vector<float>& PhysicsWorld::LibraryStepMs() const {
     return impl_->libraryStepMs;
 }

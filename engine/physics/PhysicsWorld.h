@@ -47,6 +47,10 @@ public:
     void Step(float dt, const EventHandler& handler = {});
     /// The events of the last step, in delivery order.
     std::span<const PhysicsEvent> Events() const;
+    /// The bodies (not kinematic) awake after the last Step and where their objects stand,
+    /// in the library's order: what the step moved. Bodies destroyed or disabled since hold
+    /// no body.
+    std::span<const MovedBody> MovedBodies() const;
     int AwakeBodyCount() const;
     /// The most bodies AwakeBodyCount would have given right after any Step so far.
     int PeakAwakeBodyCount() const;

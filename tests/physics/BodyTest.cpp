@@ -211,6 +211,30 @@ TEST(Body, DestroyedHandlesGoStale) {
     StepFor(world, 0.1f);
 }
 
+// The world's list of what the step moved is what the objects follow: the awake moving
+// bodies with their poses, and none that has left the world since.
+TEST(Body, MovedBodiesAreTheAwakeMovingOnesWhereTheyStand) {
+    PhysicsWorld world;
+    const test::Solid falling = AddBox(world, {0, 5, 0});
+    const test::Solid asleep = AddBox(world, {5, 5, 0});
+    const test::Solid kinematic = AddBox(world, {10, 5, 0});
+    const test::Solid disabled = AddBox(world, {15, 5, 0});
+    world.Sleep(asleep.body);
+    world.SetKinematic(kinematic.body, true);
+    world.Step(kStep);
+    ASSERT_EQ(world.MovedBodies().size(), 2u) << "the falling box and the one to be disabled";
+    const MovedBody first = world.MovedBodies()[0];
+    EXPECT_EQ(first.body, falling.body);
+    EXPECT_EQ(first.pose.position, world.GetPose(falling.body).position);
+    EXPECT_EQ(first.pose.rotation, world.GetPose(falling.body).rotation);
+    EXPECT_LT(first.pose.position.y, 5);
+
+    world.DisableBody(disabled.body);
+    world.DestroyBody(falling.body);
+    for (const MovedBody& m : world.MovedBodies())
+        EXPECT_FALSE(m.body) << "left the world since the step";
+}
+
 TEST(Body, BadDescriptionsAreRefusedWithAnError) {
     test::LogCapture log;
     PhysicsWorld world;

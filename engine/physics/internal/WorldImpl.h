@@ -89,6 +89,7 @@ struct BodyRecord {
     bool enabled = false; // in the world
     bool frozen = false;  // resting on its own, held static (kFreezeAfter)
     btVector3 preStepVelocity{0, 0, 0};
+    uint32_t movedIndex = kNone; // in Impl::moved after the last step
 
     std::unique_ptr<btCompoundShape> compound;
     std::vector<uint32_t> colliders; // every collider, in the order added
@@ -158,6 +159,9 @@ struct PhysicsWorld::Impl {
     int peakAwake = 0;                // most bodies awake after any Step
     int frozenCount = 0;              // bodies frozen now: none, and no contact is looked at
     std::vector<PhysicsEvent> events;
+    // The bodies awake and moving after the last step, with their poses; an entry whose body
+    // has left the world since holds no body.
+    std::vector<MovedBody> moved;
     std::vector<uint32_t> triggerBodies; // bodies whose trigger colliders follow them
     mutable std::vector<RaycastHit> scratchHits;
     mutable std::vector<OverlapHit> scratchOverlaps;
@@ -209,6 +213,8 @@ struct PhysicsWorld::Impl {
     void Freeze(uint32_t slot);
     void AddToWorld(uint32_t slot);
     void RemoveFromWorld(uint32_t slot);
+    /// Drops the body from the list of moved bodies.
+    void Unmove(physics::BodyRecord& body, uint32_t slot);
     void EraseBody(uint32_t slot);
     void SyncTriggers(const physics::BodyRecord& body);
     int FilterGroup(LayerBits layers) const { return static_cast<int>(layers); }
