@@ -71,6 +71,8 @@ std::vector<double> PhysicsWorld::BareStepTimesMs(float dt, int warmUp, int step
     copies.reserve(size_t(objects.size()));
     for (int i = 0; i < objects.size(); ++i) {
         const btCollisionObject& from = *objects[i];
+        if (from.getUserIndex3() & kLeaving)
+            continue; // destroyed, gone at our next step
         const btBroadphaseProxy& proxy = *from.getBroadphaseHandle();
         if (const btRigidBody* body = btRigidBody::upcast(&from)) {
             auto copy = CopyBody(*body);
