@@ -94,14 +94,33 @@ void PhysicsSystem::PushMovedTransforms() {
 }
 
 void PhysicsSystem::PullBodyPoses() {
+    // Loose pieces hang from their building, many from one parent, and the library lists
+    // them in the order they were made: the parent's inverse is worked out once for a run of
+    // its children, not once for each (a walk up the hierarchy and a matrix inverse).
+    struct ParentFrame {
+        const Transform* parent = nullptr;
+        Mat4 worldToLocal{1};
+        Quat inverseRotation = math::Identity();
+    } frame;
     for (const MovedBody& moved : world_.MovedBodies()) {
         if (!moved.body || moved.body.index >= tracked_.size())
             continue;
         Tracked& tracked = tracked_[moved.body.index];
         if (!tracked.rigidbody)
             continue; // a body made through the world alone
-        tracked.transform->SetPose(moved.pose.position, moved.pose.rotation);
-        tracked.seenStamp = tracked.transform->PoseStamp();
+        Transform& t = *tracked.transform;
+        const Transform* parent = t.Parent();
+        if (!parent) {
+            t.SetPose(moved.pose.position, moved.pose.rotation);
+        } else {
+            if (parent != frame.parent)
+                frame = {parent, parent->WorldToLocal(), glm::inverse(parent->Rotation())};
+            t.SetLocalPose(math::TransformPoint(frame.worldToLocal, moved.pose.position),
+                           frame.inverseRotation * moved.pose.rotation);
+        }
+        tracked.seenStamp = t.PoseStamp();
+        if (t.ChildCount() > 0)
+            frame.parent = nullptr; // what hangs below has moved with it
     }
 }
 
