@@ -48,11 +48,27 @@ bool PhysicsFloor::EndWindow(Engine& engine) {
     return true;
 }
 
+void PhysicsFloor::Sample(Engine& engine, int awake) {
+    const std::vector<float>& steps = engine.FixedStepCpuMs();
+    const size_t band = size_t(awake / kScalingBand);
+    if (bands_.size() <= band)
+        bands_.resize(band + 1);
+    for (; sampled_ < steps.size(); ++sampled_) {
+        const bool afterCopy =
+            window_ >= 0 && sampled_ + kWarmUp >= firstStep_ && sampled_ < firstStep_;
+        if (!afterCopy) {
+            bands_[band].stepMs.push_back(steps[sampled_]);
+            bands_[band].awakeSum += awake;
+        }
+    }
+}
+
 void PhysicsFloor::AfterFrame(Engine& engine) {
     PhysicsSystem* physics = PhysicsOf(engine);
     if (!physics)
         return;
     const int awake = physics->World().AwakeBodyCount();
+    Sample(engine, awake);
     if (window_ >= 0) {
         if (!EndWindow(engine))
             return;
@@ -85,6 +101,18 @@ Json PhysicsFloor::Report() const {
                        {"fixedStepMs", p.fixedStepMs},
                        {"libraryStepMs", p.libraryStepMs},
                        {"bareStepMs", p.bareStepMs}});
+    Json scaling = Json::array();
+    for (size_t i = 0; i < bands_.size(); ++i) {
+        const Band& band = bands_[i];
+        if (band.stepMs.empty())
+            continue;
+        const double ms = Median(band.stepMs);
+        const double awake = band.awakeSum / double(band.stepMs.size());
+        scaling.push_back({{"awakeFrom", int(i) * kScalingBand},
+                           {"steps", band.stepMs.size()},
+                           {"fixedStepMs", ms},
+                           {"usPerAwake", awake > 0 ? 1000 * ms / awake : 0.0}});
+    }
     const Probe& last = probes_.back();
     return {{"awakeBodies", last.awake},
             {"awakeAfterSteps", last.awakeAfter},
@@ -93,7 +121,8 @@ Json PhysicsFloor::Report() const {
             {"libraryStepMs", last.libraryStepMs},
             {"ratio", last.bareStepMs > 0 ? last.fixedStepMs / last.bareStepMs : 0.0},
             {"steps", kWindows * kSteps},
-            {"probes", std::move(all)}};
+            {"probes", std::move(all)},
+            {"scaling", std::move(scaling)}};
 }
 
 } // namespace sm::app

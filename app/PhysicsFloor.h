@@ -19,7 +19,10 @@ public:
     /// {"awakeBodies", "awakeAfterSteps", "bareStepMs", "fixedStepMs", "libraryStepMs",
     /// "ratio", "steps"} of the last probe whose windows have all run (median step times; the
     /// library's part of our steps beside them), with "probes": every finished probe's awake
-    /// bodies and medians, in order; null before. Meant for runs that stay in one scene.
+    /// bodies and medians, in order, and "scaling": our fixed steps by the bodies awake after
+    /// them, kScalingBand to a row ({"awakeFrom", "steps", "fixedStepMs" the median, "usPerAwake"
+    /// that over the row's mean awake bodies; the steps right after a copy left out); null before
+    /// any probe. Meant for runs that stay in one scene.
     Json Report() const;
 
     /// A probe is kWindows windows one after the other. Each copies the world, and both worlds
@@ -28,6 +31,7 @@ public:
     static constexpr int kWindows = 3;
     static constexpr int kWarmUp = 5;
     static constexpr int kSteps = 10;
+    static constexpr int kScalingBand = 200;
 
 private:
     struct Probe {
@@ -42,6 +46,8 @@ private:
     void StartWindow(Engine& engine);
     /// Takes our window's steps once they have all run; false while some are still to run.
     bool EndWindow(Engine& engine);
+    /// Files the fixed steps of the last frame by the bodies now awake.
+    void Sample(Engine& engine, int awake);
 
     std::vector<Probe> probes_;                 // finished
     int awake_ = 0;                             // at the last probe
@@ -49,6 +55,12 @@ private:
     size_t firstStep_ = 0;                      // index of the window's first timed fixed step
     size_t firstLibrary_ = 0;                   // the same among the physics world's steps
     std::vector<double> ours_, library_, bare_; // the probe's timed steps so far
+    size_t sampled_ = 0;                        // fixed steps filed by Sample
+    struct Band {
+        std::vector<double> stepMs;
+        double awakeSum = 0; // over its steps
+    };
+    std::vector<Band> bands_; // by awake bodies, kScalingBand to a band
 };
 
 } // namespace sm::app

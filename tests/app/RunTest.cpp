@@ -134,6 +134,12 @@ TEST(HeadlessRun, PhysicsFloorSetsOurStepAgainstTheBareLibrarysAtThePeak) {
     ASSERT_EQ(probes.size(), 1u) << "the heap reaches its peak at once";
     for (const char* key : {"awakeBodies", "fixedStepMs", "libraryStepMs", "bareStepMs"})
         EXPECT_EQ(probes[0][key], floor[key]) << key;
+    const Json& scaling = floor["scaling"];
+    ASSERT_EQ(scaling.size(), 1u) << "all 64 awake throughout: " << scaling.dump();
+    EXPECT_EQ(scaling[0]["awakeFrom"], 0);
+    EXPECT_LT(scaling[0]["steps"].get<int>(), r["fixedSteps"].get<int>())
+        << "the steps right after each copy are left out";
+    EXPECT_GT(scaling[0]["usPerAwake"].get<double>(), 0);
     EXPECT_EQ(r["peakRigidbodiesAwake"], 64);
 
     o.physicsFloor = false;
