@@ -107,7 +107,7 @@ void PhysicsWorld::Impl::RemoveFromWorld(uint32_t slot) {
         RemoveJointFromWorld(joints[j]);
     b.enabled = false;
     SyncColliders(slot);
-    world->removeRigidBody(b.rigid.get());
+    RemoveFromLibrary(*b.rigid);
     Unmove(b, slot);
 }
 
@@ -150,17 +150,20 @@ void PhysicsWorld::Impl::FlushRemovals() {
         }
     } sweep;
     pairCache->processAllOverlappingPairs(&sweep, dispatcher.get());
-    pairCache->swept = true;
-    for (btCollisionObject* object : leavingObjects) {
-        if (btRigidBody* rb = btRigidBody::upcast(object))
-            world->removeRigidBody(rb);
-        else
-            world->removeCollisionObject(object);
-    }
-    pairCache->swept = false;
+    for (btCollisionObject* object : leavingObjects)
+        RemoveFromLibrary(*object, PairCache::Skip::Both);
     leavingObjects.clear();
     leavingBodies.clear();
     leavingColliders.clear();
+}
+
+void PhysicsWorld::Impl::RemoveFromLibrary(btCollisionObject& object, PairCache::Skip skip) {
+    pairCache->skip = skip;
+    if (btRigidBody* rb = btRigidBody::upcast(&object))
+        world->removeRigidBody(rb);
+    else
+        world->removeCollisionObject(&object);
+    pairCache->skip = PairCache::Skip::Nothing;
 }
 
 void PhysicsWorld::Impl::Unmove(BodyRecord& b, uint32_t slot) {

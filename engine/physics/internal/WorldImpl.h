@@ -49,19 +49,22 @@ constexpr float kWakeSpeed = 2 * kSleepSpeed;
 
 enum ObjectFlags : int { kOwnedByBody = 1, kDynamic = 2, kTrigger = 4, kLeaving = 8 };
 
-/// The pair cache of our world. While `swept` is set, the proxies being removed have had
-/// their pairs taken out already, and the library's own sweeps for them are skipped.
+/// The pair cache of our world. The library removes an object with two sweeps of the whole
+/// cache: one frees the contact algorithms of the object's pairs, the next removes the pairs,
+/// freeing them again. While we remove, the first is skipped; for a batch whose pairs are
+/// gone already (Impl::FlushRemovals), both are.
 class PairCache final : public btHashedOverlappingPairCache {
 public:
-    bool swept = false;
+    enum class Skip { Nothing, Cleaning, Both };
+    Skip skip = Skip::Nothing;
 
     void cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override {
-        if (!swept)
+        if (skip == Skip::Nothing)
             btHashedOverlappingPairCache::cleanProxyFromPairs(proxy, dispatcher);
     }
     void removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy,
                                                btDispatcher* dispatcher) override {
-        if (!swept)
+        if (skip != Skip::Both)
             btHashedOverlappingPairCache::removeOverlappingPairsContainingProxy(proxy, dispatcher);
     }
 };
@@ -247,6 +250,9 @@ struct PhysicsWorld::Impl {
     void HideLeaving(btCollisionObject& object);
     /// Removes what has left since the last flush, sweeping the pair cache once for all.
     void FlushRemovals();
+    /// Takes a body's or a collider's object out of the library's world.
+    void RemoveFromLibrary(btCollisionObject& object,
+                           physics::PairCache::Skip skip = physics::PairCache::Skip::Cleaning);
     /// Drops the body from the list of moved bodies.
     void Unmove(physics::BodyRecord& body, uint32_t slot);
     void EraseBody(uint32_t slot);
