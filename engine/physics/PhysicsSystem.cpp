@@ -35,12 +35,12 @@ void PhysicsSystem::Track(Rigidbody& rb) {
         return;
     if (tracked_.size() <= rb.body_.index)
         tracked_.resize(rb.body_.index + 1);
-    Transform& t = rb.GetTransform();
-    tracked_[rb.body_.index] = {&rb, &t, t.PoseStamp()};
+    tracked_[rb.body_.index] = {Ref<Rigidbody>(&rb), rb.GetTransform().PoseStamp()};
 }
 
 void PhysicsSystem::Untrack(const Rigidbody& rb) {
-    if (rb.body_ && rb.body_.index < tracked_.size() && tracked_[rb.body_.index].rigidbody == &rb)
+    if (rb.body_ && rb.body_.index < tracked_.size() &&
+        tracked_[rb.body_.index].rigidbody.Get() == &rb)
         tracked_[rb.body_.index] = {};
 }
 void PhysicsSystem::AddPending(PhysicsJoint& j) {
@@ -71,13 +71,13 @@ void PhysicsSystem::CreatePending() {
 
 void PhysicsSystem::PushMovedTransforms() {
     for (Tracked& tracked : tracked_) {
-        if (!tracked.rigidbody || tracked.transform->PoseStamp() == tracked.seenStamp)
+        const Rigidbody* rb = tracked.rigidbody.Get();
+        if (!rb || rb->GetTransform().PoseStamp() == tracked.seenStamp)
             continue;
-        const Rigidbody& rb = *tracked.rigidbody;
-        if (!world_.IsEnabled(rb.body_) || !rb.IsActiveAndEnabled())
+        if (!world_.IsEnabled(rb->body_) || !rb->IsActiveAndEnabled())
             continue;
-        const Transform& t = *tracked.transform;
-        world_.SetPose(rb.body_, {t.Position(), t.Rotation()});
+        const Transform& t = rb->GetTransform();
+        world_.SetPose(rb->body_, {t.Position(), t.Rotation()});
         tracked.seenStamp = t.PoseStamp();
     }
     std::erase_if(followers_, [](const Ref<Collider>& r) {
@@ -106,9 +106,10 @@ void PhysicsSystem::PullBodyPoses() {
         if (!moved.body || moved.body.index >= tracked_.size())
             continue;
         Tracked& tracked = tracked_[moved.body.index];
-        if (!tracked.rigidbody)
+        Rigidbody* rb = tracked.rigidbody.Get();
+        if (!rb)
             continue; // a body made through the world alone
-        Transform& t = *tracked.transform;
+        Transform& t = rb->GetTransform();
         const Transform* parent = t.Parent();
         if (!parent) {
             t.SetPose(moved.pose.position, moved.pose.rotation);
@@ -187,8 +188,8 @@ void PhysicsSystem::Report(Json& r) const {
     int awake = world_.AwakeBodyCount();
     int total = 0;
     for (const Tracked& t : tracked_)
-        total += t.rigidbody && world_.IsEnabled(t.rigidbody->body_) &&
-                 t.rigidbody->IsActiveAndEnabled();
+        if (const Rigidbody* rb = t.rigidbody.Get())
+            total += world_.IsEnabled(rb->body_) && rb->IsActiveAndEnabled();
     r["rigidbodiesAwake"] = awake;
     r["peakRigidbodiesAwake"] = std::max(world_.PeakAwakeBodyCount(), awake);
     r["rigidbodiesAsleep"] = std::max(0, total - awake);

@@ -125,11 +125,11 @@ private:
     uint64_t nextKey_ = 1;
     std::unordered_map<uint64_t, Ref<Collider>> colliders_;
     std::vector<Ref<Collider>> followers_; // in order of attaching, for the step
-    // By body slot. The bodies' own enabling and destruction keep this up, so the step
-    // resolves nothing per body: what it moved comes from the world's list of moved bodies.
+    // By body slot. The bodies' own enabling and destruction keep this up, so the step looks
+    // nothing up by type or key per body: what it moved comes from the world's list of moved
+    // bodies, and each entry's handle resolves in the slot map.
     struct Tracked {
-        Rigidbody* rigidbody = nullptr;
-        Transform* transform = nullptr;
+        Ref<Rigidbody> rigidbody;
         uint64_t seenStamp = 0; // the transform's stamp when its pose and the body's agreed
     };
     std::vector<Tracked> tracked_;
