@@ -54,16 +54,18 @@ void PhysicsSystem::CreatePending() {
     std::erase_if(pendingWheels_, [](Ref<WheelCollider>& w) { return !w || w->TryCreate(); });
 }
 
+void PhysicsSystem::PushPose(Rigidbody& rb) {
+    const Transform& t = rb.GetTransform();
+    if (t.PoseStamp() == rb.seenStamp_ || !rb.Ready())
+        return;
+    world_.SetPose(rb.body_, {t.Position(), t.Rotation()});
+    rb.seenStamp_ = t.PoseStamp();
+}
+
 void PhysicsSystem::PushMovedTransforms() {
     std::erase_if(bodies_, [](const Ref<Rigidbody>& r) { return !r; });
-    for (auto& r : bodies_) {
-        Rigidbody* rb = r.Get();
-        const Transform& t = rb->GetTransform();
-        if (t.PoseStamp() == rb->seenStamp_ || !rb->Ready())
-            continue;
-        world_.SetPose(rb->body_, {t.Position(), t.Rotation()});
-        rb->seenStamp_ = t.PoseStamp();
-    }
+    for (auto& r : bodies_)
+        PushPose(*r);
     std::erase_if(colliderList_, [](const Ref<Collider>& r) { return !r; });
     for (auto& r : colliderList_) {
         Collider* c = r.Get();

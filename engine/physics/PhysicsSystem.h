@@ -92,6 +92,8 @@ public:
     void Unregister(uint64_t key);
     Collider* FindCollider(uint64_t key) const;
     void AddBody(Rigidbody& rb);
+    /// Gives the world `rb`'s transform if it moved since the world last had it.
+    void PushPose(Rigidbody& rb);
     /// A joint or wheel: made now when its bodies are in the world, else at a later step.
     template <class Part> static void CreateOrWait(Part& part) {
         if (!part.TryCreate())
