@@ -4,6 +4,8 @@
 
 #include "GameFixture.h"
 
+#include "app/Run.h"
+
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/ui/UiSystem.h"
@@ -22,6 +24,7 @@
 
 #include <glm/geometric.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -303,8 +306,9 @@ TEST_F(ArsenalFixture, ABomberDropsOnlyTheBombsItCanBeforeLeavingTheScene) {
         size_t bombs;
     };
     // Bombs fall 5, 8, 11, 14 and 17 units into the zone, which begins 15 before the target;
-    // the plane leaves at x = -30. Right of x = 5 it is in the zone from its first step.
-    const Case cases[] = {{0, 5}, {6, 5}, {-30, 4}, {-38, 1}, {-42, 0}, {-50, 0}};
+    // the plane leaves at x = -30. Right of its start x minus 15 it is in the zone from its first
+    // step.
+    const Case cases[] = {{0, 5}, {14, 5}, {-30, 4}, {-38, 1}, {-42, 0}, {-50, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.targetX);
         Reload();
@@ -449,6 +453,85 @@ TEST_F(MainArsenalFixture, TheDetonateButtonComesWithTheFirstChargeAndGoesWhenTh
     Frames(30);
     EXPECT_FALSE(C4Manager::_detonateC4);
     EXPECT_FALSE(Locate("DetonateC4").has_value());
+}
+
+// ---- headless runs of the game ------------------------------------------------------------------
+
+app::Options Run(int city, double seconds) {
+    app::Options o;
+    o.headless = true;
+    o.noRender = true;
+    o.seconds = seconds;
+    o.city = city;
+    return o;
+}
+
+/// The middle of the upper storeys (not roofs) of `city`, nearest the middle of the street
+/// first: the cars parked along the street stand in front of the ground floors. A headless
+/// run of the same seed builds the same city.
+std::vector<Vec3> UpperStoreys(int city) {
+    app::HeadlessRun run(Run(city, 0.05));
+    run.Run();
+    std::vector<Vec3> found;
+    for (BuildingBlock* block :
+         run.GetEngine().CurrentScene()->FindObjectsOfType<BuildingBlock>()) {
+        const Vec3 at = block->GetTransform().Position();
+        const auto* box = block->GetGameObject().GetComponent<BoxCollider>();
+        if (at.y > 16 && box && box->size.y > 2)
+            found.push_back(at + Vec3(0, box->size.y / 2, 0));
+    }
+    std::sort(found.begin(), found.end(),
+              [](const Vec3& a, const Vec3& b) { return std::abs(a.x) < std::abs(b.x); });
+    return found;
+}
+
+std::string WorldTap(double t, const Vec3& at) {
+    std::ostringstream s;
+    s << R"({"t": )" << t << R"(, "do": "tap", "world": [)" << at.x << ", " << at.y << ", 0]}";
+    return s.str();
+}
+
+/// A run of `city` with the script `events` (after the weapon's button is pressed at 0.3 s).
+Json ScriptedRun(int city, double seconds, const std::string& weapon, const std::string& events) {
+    TempDir dir;
+    std::ofstream(dir / "script.json")
+        << R"([{"t": 0.3, "do": "press", "name": ")" << weapon << R"("}, )" << events << "]";
+    app::Options o = Run(city, seconds);
+    o.scriptFile = dir / "script.json";
+    return app::HeadlessRun(o).Run();
+}
+
+TEST(ArsenalRuns, ThreeChargesOnTheStoreysAndAPressOfDetonateBreakThem) {
+    std::vector<Vec3> storeys = UpperStoreys(0);
+    ASSERT_GE(storeys.size(), 3u);
+    const std::string events = WorldTap(0.6, storeys[0]) + ", " + WorldTap(1.1, storeys[1]) + ", " +
+                               WorldTap(1.6, storeys[2]) +
+                               R"(, {"t": 2.0, "do": "press", "name": "DetonateC4"})";
+    Json r = ScriptedRun(0, 3.5, "C4", events);
+    EXPECT_EQ(r["weaponsFired"]["C4"], 3) << r.dump(2);
+    EXPECT_GE(r["explosions"].get<int>(), 3);
+    EXPECT_GE(r["blocksShattered"].get<int>(), 3) << "each charge breaks the storey it is on";
+    EXPECT_EQ(r["pool"]["C4"]["inUse"], 0) << "all three went off";
+}
+
+TEST(ArsenalRuns, ABomberPassOverTheStreetDropsItsStickAndLeaves) {
+    Json r = ScriptedRun(0, 7.5, "BomberPlane", WorldTap(0.6, {0, 17, 0}));
+    EXPECT_EQ(r["weaponsFired"]["BomberPlane"], 1) << r.dump(2);
+    EXPECT_GE(r["pool"]["PlaneBomb"]["created"].get<int>(), 5);
+    EXPECT_EQ(r["pool"]["PlaneBomb"]["inUse"], 0) << "every bomb exploded";
+    EXPECT_GE(r["explosions"].get<int>(), 5);
+    EXPECT_GE(r["blocksShattered"].get<int>(), 1);
+    EXPECT_EQ(r["pool"]["BomberPlane"]["inUse"], 0) << "it flew off the left edge";
+}
+
+TEST(ArsenalRuns, AFireworkRisesAndBurstsSideOnAndInTheGridCity) {
+    for (int city : {0, 9}) {
+        SCOPED_TRACE(city);
+        Json r = ScriptedRun(city, 2.5, "Firework", R"({"t": 0.6, "do": "tap", "at": [640, 400]})");
+        EXPECT_EQ(r["weaponsFired"]["Firework"], 1) << r.dump(2);
+        EXPECT_EQ(r["explosions"], 1);
+        EXPECT_EQ(r["pool"]["Firework"]["inUse"], 0) << "it burst and went back";
+    }
 }
 
 } // namespace
