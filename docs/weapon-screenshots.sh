@@ -2,7 +2,8 @@
 # A picture of each weapon at work, side-on (city 0) and in the grid city (city 9), for the
 # README: docs/weapon-<Name>-<city>.png. Uses the Release build of ./play (or the game named by
 # SMITHEREENS_GAME). A weapon is one line below: its name, the seconds of game time at which the
-# picture is taken, and the pointer events that fire it after its button is pressed at 0.5 s.
+# picture is taken, and the pointer events that fire it after its button is pressed at 0.5 s;
+# a weapon offered side-on only names the cities to take it in.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 game=${SMITHEREENS_GAME:-build/release/app/smithereens}
@@ -10,9 +11,9 @@ script=$(mktemp)
 trap 'rm -f "$script"' EXIT
 
 shoot() {
-    local name=$1 seconds=$2 events=$3
+    local name=$1 seconds=$2 events=$3 cities=${4:-0 9}
     printf '[{"t": 0.5, "do": "press", "name": "%s"}, %s]\n' "$name" "$events" > "$script"
-    for city in 0 9; do
+    for city in $cities; do
         "$game" --headless --seconds "$seconds" --size 1280x720 --city "$city" \
             --script "$script" --screenshot "docs/weapon-$name-$city.png" > /dev/null
     done
@@ -23,3 +24,6 @@ shoot Bomb 1.9 "$tap"
 shoot Meteor 2.0 "$tap"
 shoot Nuke 2.3 "$tap"
 shoot ClusterBomb 3.0 "$tap"
+shoot C4 2.75 '{"t": 1.0, "do": "tap", "at": [340, 330]}, {"t": 1.5, "do": "tap", "at": [380, 400]}, {"t": 2.0, "do": "tap", "at": [150, 360]}, {"t": 2.5, "do": "press", "name": "DetonateC4"}' 0
+shoot BomberPlane 3.9 "$tap" 0
+shoot Firework 2.6 "$tap"
