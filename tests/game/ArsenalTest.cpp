@@ -20,6 +20,7 @@
 #include "game/weapons/C4.h"
 #include "game/weapons/C4Manager.h"
 #include "game/weapons/Firework.h"
+#include "tests/support/LoadErrors.h"
 #include "tests/support/TempDir.h"
 
 #include <glm/geometric.hpp>
@@ -246,6 +247,44 @@ TEST_F(ArsenalFixture, ChargesOfAnUnloadedSceneAreSkippedAndTheNewOnesGoOffInTur
     Frames(20);
     EXPECT_FALSE(C4Manager::_detonateC4);
     EXPECT_TRUE(C4Manager::_c4List.empty());
+}
+
+// ---- their level data --------------------------------------------------------------------------
+
+TEST_F(ArsenalFixture, AChargeBomberOrFireworkThatCouldNotWorkIsRefusedAtLoad) {
+    // The game's own templates, one of them made again with a setting broken.
+    auto broken = [](const std::string& weapon, const std::string& type,
+                     const std::string& setting) {
+        std::string text = ArsenalScene(true);
+        const std::string templates = R"("templates": {)";
+        text.insert(text.find(templates) + templates.size(),
+                    R"("Broken": {"name": "Broken", "instance": "@)" + weapon +
+                        R"(", "components": [{"type": ")" + type + R"(", )" + setting + "}]},");
+        return text;
+    };
+    const std::string at = "test.json: /templates/Broken/components/0/";
+    const BadCase cases[] = {
+        {"a charge without its joint", broken("C4", "C4", R"("_fj": null)"), {at + "_fj", "joint"}},
+        {"a charge held by a joint of another object",
+         broken("C4", "C4", R"("_fj": "@C4")"),
+         {at + "_fj", "own object"}},
+        {"a charge that never beeps",
+         broken("C4", "C4", R"("_beepInterval": 0)"),
+         {at + "_beepInterval", "above 0"}},
+        {"a bomber with no bomb",
+         broken("BomberPlane", "BomberPlane", R"("_bomb": null)"),
+         {at + "_bomb", "the bomb it drops"}},
+        {"a bomber that does not fly",
+         broken("BomberPlane", "BomberPlane", R"("_speed": 0)"),
+         {at + "_speed", "above 0"}},
+        {"a firework without its stars",
+         broken("Firework", "Firework", R"("_explosion": null)"),
+         {at + "_explosion", "stars"}},
+        {"a firework whose burst reaches nothing",
+         broken("Firework", "Firework", R"("_blastRadius": 0)"),
+         {at + "_blastRadius", "above 0"}},
+    };
+    ExpectRefused(cases, [&](const std::string& text) { Load(text); });
 }
 
 // ---- bomber plane -----------------------------------------------------------------------------
