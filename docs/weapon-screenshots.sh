@@ -2,8 +2,8 @@
 # A picture of each weapon at work, side-on (city 0) and in the grid city (city 9), for the
 # README: docs/weapon-<Name>-<city>.png. Uses the Release build of ./play (or the game named by
 # SMITHEREENS_GAME). A weapon is one line below: its name, the seconds of game time at which the
-# picture is taken, and the pointer events that fire it after its button is pressed at 0.5 s;
-# a weapon offered side-on only names the cities to take it in.
+# picture is taken, the pointer events that fire it after its button is pressed at 0.5 s, and
+# the cities it is offered in when not both.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 game=${SMITHEREENS_GAME:-build/release/app/smithereens}
@@ -27,3 +27,14 @@ shoot ClusterBomb 3.0 "$tap"
 shoot C4 2.75 '{"t": 1.0, "do": "tap", "at": [340, 330]}, {"t": 1.5, "do": "tap", "at": [380, 400]}, {"t": 2.0, "do": "tap", "at": [150, 360]}, {"t": 2.5, "do": "press", "name": "DetonateC4"}' 0
 shoot BomberPlane 3.9 "$tap" 0
 shoot Firework 2.6 "$tap"
+# Held beams: pressed, then swept to the right, still held when the picture is taken.
+hold() {
+    local y=$1 events i
+    events="{\"t\": 1.0, \"do\": \"down\", \"at\": [420, $y]}"
+    for i in 1 2 3 4 5 6; do
+        events+=", {\"t\": 1.$i, \"do\": \"move\", \"at\": [$((420 + 50 * i)), $y]}"
+    done
+    echo "$events"
+}
+shoot ParticleBeam 2.0 "$(hold 330)"
+shoot GravityBeam 2.2 "$(hold 250)" 0

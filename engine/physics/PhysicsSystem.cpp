@@ -17,16 +17,31 @@ PhysicsSystem::~PhysicsSystem() = default;
 uint64_t PhysicsSystem::Register(Collider& c) {
     uint64_t key = nextKey_++;
     colliders_[key] = Ref<Collider>(&c);
-    colliderList_.emplace_back(&c);
     return key;
+}
+
+void PhysicsSystem::Follow(Collider& c) {
+    if (!c.listed_)
+        followers_.emplace_back(&c);
+    c.listed_ = true;
 }
 
 void PhysicsSystem::Unregister(uint64_t key) {
     colliders_.erase(key);
 }
 
-void PhysicsSystem::AddBody(Rigidbody& rb) {
-    bodies_.emplace_back(&rb);
+void PhysicsSystem::Track(Rigidbody& rb) {
+    if (!rb.body_)
+        return;
+    if (tracked_.size() <= rb.body_.index)
+        tracked_.resize(rb.body_.index + 1);
+    Transform& t = rb.GetTransform();
+    tracked_[rb.body_.index] = {&rb, &t, t.PoseStamp()};
+}
+
+void PhysicsSystem::Untrack(const Rigidbody& rb) {
+    if (rb.body_ && rb.body_.index < tracked_.size() && tracked_[rb.body_.index].rigidbody == &rb)
+        tracked_[rb.body_.index] = {};
 }
 void PhysicsSystem::AddPending(PhysicsJoint& j) {
     pendingJoints_.emplace_back(&j);
@@ -54,20 +69,32 @@ void PhysicsSystem::CreatePending() {
     std::erase_if(pendingWheels_, [](Ref<WheelCollider>& w) { return !w || w->TryCreate(); });
 }
 
-void PhysicsSystem::PushPose(Rigidbody& rb) {
-    const Transform& t = rb.GetTransform();
-    if (t.PoseStamp() == rb.seenStamp_ || !rb.Ready())
+void PhysicsSystem::Push(Tracked& tracked) {
+    if (!tracked.rigidbody || tracked.transform->PoseStamp() == tracked.seenStamp)
         return;
+    const Rigidbody& rb = *tracked.rigidbody;
+    if (!world_.IsEnabled(rb.body_) || !rb.IsActiveAndEnabled())
+        return;
+    const Transform& t = *tracked.transform;
     world_.SetPose(rb.body_, {t.Position(), t.Rotation()});
-    rb.seenStamp_ = t.PoseStamp();
+    tracked.seenStamp = t.PoseStamp();
+}
+
+void PhysicsSystem::PushPose(const Rigidbody& rb) {
+    if (rb.body_ && rb.body_.index < tracked_.size() && tracked_[rb.body_.index].rigidbody == &rb)
+        Push(tracked_[rb.body_.index]);
 }
 
 void PhysicsSystem::PushMovedTransforms() {
-    std::erase_if(bodies_, [](const Ref<Rigidbody>& r) { return !r; });
-    for (auto& r : bodies_)
-        PushPose(*r);
-    std::erase_if(colliderList_, [](const Ref<Collider>& r) { return !r; });
-    for (auto& r : colliderList_) {
+    for (Tracked& tracked : tracked_)
+        Push(tracked);
+    std::erase_if(followers_, [](const Ref<Collider>& r) {
+        Collider* c = r.Get();
+        if (c && !c->follows_)
+            c->listed_ = false;
+        return !c || !c->follows_;
+    });
+    for (auto& r : followers_) {
         Collider* c = r.Get();
         if (c->GetTransform().PoseStamp() != c->seenStamp_)
             c->FollowTransform(world_);
@@ -75,14 +102,33 @@ void PhysicsSystem::PushMovedTransforms() {
 }
 
 void PhysicsSystem::PullBodyPoses() {
-    for (auto& r : bodies_) {
-        Rigidbody* rb = r.Get();
-        if (!rb || rb->isKinematic || !rb->Ready() || world_.IsSleeping(rb->body_))
+    // Loose pieces hang from their building, many from one parent, and the library lists
+    // them in the order they were made: the parent's inverse is worked out once for a run of
+    // its children, not once for each (a walk up the hierarchy and a matrix inverse).
+    struct ParentFrame {
+        const Transform* parent = nullptr;
+        Mat4 worldToLocal{1};
+        Quat inverseRotation = math::Identity();
+    } frame;
+    for (const MovedBody& moved : world_.MovedBodies()) {
+        if (!moved.body || moved.body.index >= tracked_.size())
             continue;
-        Pose p = world_.GetPose(rb->body_);
-        Transform& t = rb->GetTransform();
-        t.SetPose(p.position, p.rotation);
-        rb->seenStamp_ = t.PoseStamp();
+        Tracked& tracked = tracked_[moved.body.index];
+        if (!tracked.rigidbody)
+            continue; // a body made through the world alone
+        Transform& t = *tracked.transform;
+        const Transform* parent = t.Parent();
+        if (!parent) {
+            t.SetPose(moved.pose.position, moved.pose.rotation);
+        } else {
+            if (parent != frame.parent)
+                frame = {parent, parent->WorldToLocal(), glm::inverse(parent->Rotation())};
+            t.SetLocalPose(math::TransformPoint(frame.worldToLocal, moved.pose.position),
+                           frame.inverseRotation * moved.pose.rotation);
+        }
+        tracked.seenStamp = t.PoseStamp();
+        if (t.ChildCount() > 0)
+            frame.parent = nullptr; // what hangs below has moved with it
     }
 }
 
@@ -148,8 +194,9 @@ void PhysicsSystem::AfterFixedStep() {
 void PhysicsSystem::Report(Json& r) const {
     int awake = world_.AwakeBodyCount();
     int total = 0;
-    for (auto& b : bodies_)
-        total += b && b->Ready() ? 1 : 0;
+    for (const Tracked& t : tracked_)
+        total += t.rigidbody && world_.IsEnabled(t.rigidbody->body_) &&
+                 t.rigidbody->IsActiveAndEnabled();
     r["rigidbodiesAwake"] = awake;
     r["peakRigidbodiesAwake"] = std::max(world_.PeakAwakeBodyCount(), awake);
     r["rigidbodiesAsleep"] = std::max(0, total - awake);

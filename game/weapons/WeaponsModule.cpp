@@ -7,6 +7,10 @@
 #include "game/weapons/C4Manager.h"
 #include "game/weapons/Clusterbomb.h"
 #include "game/weapons/Firework.h"
+#include "game/weapons/GravityBeam.h"
+#include "game/weapons/GravityWeapon.h"
+#include "game/weapons/ParticleBeam.h"
+#include "game/weapons/ParticleBeamWeapon.h"
 
 namespace sm {
 
@@ -17,6 +21,10 @@ void RegisterWeapons(LevelData& data) {
     data.Register<C4Manager>();
     data.Register<BomberPlane>();
     data.Register<Firework>();
+    data.Register<ParticleBeam>();
+    data.Register<ParticleBeamWeapon>();
+    data.Register<GravityBeam>();
+    data.Register<GravityWeapon>();
 }
 
 } // namespace sm
