@@ -1,5 +1,6 @@
 #include "game/weapons/C4.h"
 
+#include "engine/physics/Rigidbody.h"
 #include "engine/scene/Engine.h"
 #include "game/frame/AudioController.h"
 #include "game/frame/PoolManager.h"
@@ -25,6 +26,8 @@ void C4::Describe(Fields<C4>& f) {
 
 void C4::CheckLoaded(LoadContext& ctx) const {
     CheckWeapon(ctx);
+    ctx.Require(GetGameObject().GetComponent<Rigidbody>() != nullptr, "_fj",
+                "a Rigidbody beside the charge, for its joint to hold");
     CheckExplosive(ctx);
     ctx.Require(bool(_BlastPsPrefab), "_BlastPsPrefab",
                 "the effect of the blast (an object with a pooled effect)");

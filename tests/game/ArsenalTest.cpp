@@ -252,15 +252,17 @@ TEST_F(ArsenalFixture, ChargesOfAnUnloadedSceneAreSkippedAndTheNewOnesGoOffInTur
 // ---- their level data --------------------------------------------------------------------------
 
 TEST_F(ArsenalFixture, AChargeBomberOrFireworkThatCouldNotWorkIsRefusedAtLoad) {
-    // The game's own templates, one of them made again with a setting broken.
-    auto broken = [](const std::string& weapon, const std::string& type,
-                     const std::string& setting) {
+    // The game's own templates with one more, `definition`.
+    auto with = [](const std::string& definition) {
         std::string text = ArsenalScene(true);
         const std::string templates = R"("templates": {)";
-        text.insert(text.find(templates) + templates.size(),
-                    R"("Broken": {"name": "Broken", "instance": "@)" + weapon +
-                        R"(", "components": [{"type": ")" + type + R"(", )" + setting + "}]},");
-        return text;
+        return text.insert(text.find(templates) + templates.size(), definition);
+    };
+    // One of the game's templates made again with a setting broken.
+    auto broken = [&](const std::string& weapon, const std::string& type,
+                      const std::string& setting) {
+        return with(R"("Broken": {"name": "Broken", "instance": "@)" + weapon +
+                    R"(", "components": [{"type": ")" + type + R"(", )" + setting + "}]},");
     };
     const std::string at = "test.json: /templates/Broken/components/0/";
     const BadCase cases[] = {
@@ -268,6 +270,10 @@ TEST_F(ArsenalFixture, AChargeBomberOrFireworkThatCouldNotWorkIsRefusedAtLoad) {
         {"a charge held by a joint of another object",
          broken("C4", "C4", R"("_fj": "@C4")"),
          {at + "_fj", "own object"}},
+        {"a charge without a body for its joint to hold",
+         with(R"("Broken": {"name": "Broken", "components": [{"type": "BoxCollider"},
+                {"type": "FixedJoint"}, {"type": "C4", "_fj": "."}]},)"),
+         {"/templates/Broken/components/2/_fj", "Rigidbody beside the charge"}},
         {"a charge that never beeps",
          broken("C4", "C4", R"("_beepInterval": 0)"),
          {at + "_beepInterval", "above 0"}},
