@@ -49,6 +49,16 @@ void C4::Initialise() {
         joint->SetEnabled(false);
 }
 
+// A car that drives off the street goes back to the pool with the joint still naming it; when
+// it is handed out again the joint would drag the charge across the city to it. The charge
+// lets go and stays where the car left it.
+void C4::OnFixedUpdate() {
+    FixedJoint* joint = _fj.Get();
+    Rigidbody* holder = joint ? joint->connectedBody.Get() : nullptr;
+    if (holder && !holder->GetGameObject().ActiveInHierarchy())
+        joint->Connect(nullptr);
+}
+
 void C4::FireWeapon2D(InputProcess& inputProcess) {
     _alive = true;
     Camera* camera = inputProcess.GetCamera();

@@ -32,6 +32,7 @@ public:
     void CheckLoaded(LoadContext& ctx) const;
 
     void Initialise() override;
+    void OnFixedUpdate() override;
     void FireWeapon(InputProcess& inputProcess) override { WeaponBase::FireWeapon(inputProcess); }
     /// Explodes now, unless it already has.
     void Detonate();

@@ -212,6 +212,15 @@ TEST_F(ArsenalFixture, AChargeMovesWithTheCarItIsStuckToAndStaysWhereNothingMove
         glm::distance(onCart.GetTransform().Position() - cart.GetTransform().Position(), offset),
         0.05f);
     EXPECT_LT(glm::distance(onWall.GetTransform().Position(), wallSpot), 1e-3f);
+
+    // The cart leaves (back to a pool, say) and comes back elsewhere: the charge stays.
+    const Vec3 left = onCart.GetTransform().Position();
+    cart.SetActive(false);
+    Frames(2);
+    cart.GetTransform().SetPosition({-20, 0.76f, 0});
+    cart.SetActive(true);
+    Frames(20);
+    EXPECT_LT(glm::distance(onCart.GetTransform().Position(), left), 0.01f);
 }
 
 TEST_F(ArsenalFixture, AChargeUnderAStoreyGoesOffWhenItBreaksAndOnceOnlyWhenTheSequenceComes) {
