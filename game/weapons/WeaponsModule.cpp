@@ -2,7 +2,11 @@
 
 #include "engine/data/LevelData.h"
 #include "game/weapons/Bomb.h"
+#include "game/weapons/BomberPlane.h"
+#include "game/weapons/C4.h"
+#include "game/weapons/C4Manager.h"
 #include "game/weapons/Clusterbomb.h"
+#include "game/weapons/Firework.h"
 #include "game/weapons/GravityBeam.h"
 #include "game/weapons/GravityWeapon.h"
 #include "game/weapons/ParticleBeam.h"
@@ -13,6 +17,10 @@ namespace sm {
 void RegisterWeapons(LevelData& data) {
     data.Register<Bomb>();
     data.Register<Clusterbomb>();
+    data.Register<C4>();
+    data.Register<C4Manager>();
+    data.Register<BomberPlane>();
+    data.Register<Firework>();
     data.Register<ParticleBeam>();
     data.Register<ParticleBeamWeapon>();
     data.Register<GravityBeam>();
