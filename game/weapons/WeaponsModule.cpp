@@ -3,12 +3,24 @@
 #include "engine/data/LevelData.h"
 #include "game/weapons/Bomb.h"
 #include "game/weapons/Clusterbomb.h"
+#include "game/weapons/Lightning.h"
+#include "game/weapons/LightningWeapon.h"
+#include "game/weapons/UFO.h"
+#include "game/weapons/UFOBlast.h"
+#include "game/weapons/UFOShip.h"
+#include "game/weapons/UfoDestroyed.h"
 
 namespace sm {
 
 void RegisterWeapons(LevelData& data) {
     data.Register<Bomb>();
     data.Register<Clusterbomb>();
+    data.Register<UFO>();
+    data.Register<UFOShip>();
+    data.Register<UFOBlast>();
+    data.Register<UfoDestroyed>();
+    data.Register<Lightning>();
+    data.Register<LightningWeapon>();
 }
 
 } // namespace sm
