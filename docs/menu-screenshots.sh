@@ -4,7 +4,7 @@
 # Uses the game named by SMITHEREENS_GAME, else the dev build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-game=${SMITHEREENS_GAME:-build/dev/app/smithereens}
+game=${SMITHEREENS_GAME:-build/release/app/smithereens}
 scripts=$(mktemp -d)
 trap 'rm -rf "$scripts"' EXIT
 for window in city weather background settings; do

@@ -65,6 +65,9 @@ public:
     int ScreenHeight() const { return screenSize_.y; }
     void SetScreenSize(int width, int height);
 
+    /// Replaces what starts the browser (tests and runs that must keep it shut).
+    void SetLauncher(std::unique_ptr<ProgramLauncher> launcher) { launcher_ = std::move(launcher); }
+
     /// Opens the address with xdg-open. False when the address is refused by IsOpenableUrl
     /// or the opener could not be started; whether a browser then shows it is not waited for.
     bool OpenUrl(const std::string& url);

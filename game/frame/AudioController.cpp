@@ -12,6 +12,8 @@ void AudioController::OnCreate() {
         return;
     }
     Controller = this;
+    // The switch outlives a restart: the new scene's players start as it was left.
+    MuteSources();
 }
 
 void AudioController::PlaySound(const ClipPtr& sound) {
@@ -30,6 +32,10 @@ void AudioController::BuildingBreak() {
 
 void AudioController::SetMute() {
     _soundOn = !_soundOn;
+    MuteSources();
+}
+
+void AudioController::MuteSources() {
     for (auto* source : {_audioSource.Get(), _holdAudio.Get()})
         if (source)
             source->SetMute(!_soundOn);

@@ -35,6 +35,9 @@ public:
     void BuildingBreak();
     /// Toggles the mute switch.
     void SetMute();
+
+private:
+    void MuteSources();
 };
 
 } // namespace sm

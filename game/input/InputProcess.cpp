@@ -4,7 +4,6 @@
 #include "engine/ui/UiSystem.h"
 #include "game/frame/PoolManager.h"
 #include "game/input/ProjectileDropPosition.h"
-#include "game/ui/Menu.h"
 
 namespace sm {
 
@@ -66,7 +65,7 @@ void InputProcess::HeldStep() {
     if (IsMouseOverUI() || !p.Held() || !_projectile || !_projectile->_releaseToFire)
         return;
     if (glm::distance(_mouseDown, p.Position()) > kDragPixels)
-        if (Menu* menu = _menu.Get())
+        if (WeaponSelector* menu = _menu.Get())
             menu->SetArrows(_mouseDown, p.Position());
 }
 
@@ -74,16 +73,15 @@ void InputProcess::ReleaseStep() {
     const Pointer& p = GetEngine().GetPointer();
     if (!p.WentUp())
         return;
-    if (Menu* menu = _menu.Get())
+    if (WeaponSelector* menu = _menu.Get())
         menu->HideArrows();
     if (!IsMouseOverUI() && _projectile && _projectile->_releaseToFire)
         Fire();
 }
 
 void InputProcess::Fire() {
-    Menu* menu = _menu.Get();
-    UiImage* cooldown = menu ? menu->Cooldown(_weaponIndex) : nullptr;
-    if (_setWeapon || !_projectile || (cooldown && cooldown->FillAmount() > 0))
+    WeaponSelector* menu = _menu.Get();
+    if (_setWeapon || !_projectile || (menu && menu->CoolingDown(_weaponIndex)))
         return;
     if (menu)
         menu->SetCooldown(_weaponIndex);

@@ -10,13 +10,12 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/PointerHandlers.h"
 #include "game/input/WeaponBase.h"
+#include "game/input/WeaponSelector.h"
 
 #include <map>
 #include <string>
 
 namespace sm {
-
-class Menu;
 
 class InputProcess : public Component {
 public:
@@ -39,7 +38,8 @@ public:
     /// The pointer event of the last interface hit test: where it was made and the topmost
     /// element it found.
     PointerEvent _pointerEventData;
-    Ref<Menu> _menu;
+    /// The menu, through what firing asks of its weapon selector.
+    Ref<WeaponSelector> _menu;
     int _weaponIndex = 0;
     bool _setWeapon = false;
     Vec2 _mouseDown{0};

@@ -1,34 +1,15 @@
 #include "game/ui/Menu.h"
 
-#include "engine/core/Log.h"
-#include "engine/core/Time.h"
 #include "engine/scene/Engine.h"
-#include "engine/ui/ScrollRect.h"
-#include "game/frame/AudioController.h"
 #include "game/input/InputProcess.h"
-
-#include <SDL_error.h>
-#include <SDL_misc.h>
-
-#include <algorithm>
 
 namespace sm {
 
-namespace {
-constexpr const char* kWeatherKey = "Weather";
-constexpr const char* kBackgroundKey = "Background";
-constexpr const char* kWindowShow = "WindowShow";
-constexpr const char* kMainTex = "_MainTex";
-// The glide covers this share of the remaining way per second of frame time (at most all).
-constexpr float kGlideRate = 10;
-// A swipe steps once each time the pointer has travelled this share of the screen width.
-constexpr int kSwipeDivisions = 20;
-} // namespace
-
 void Menu::Describe(Fields<Menu>& f) {
-    f.Field("_weaponIndex", &Menu::_weaponIndex);
-    f.Field("_buttonIndex", &Menu::_buttonIndex);
-    f.Field("_cooldownIndex", &Menu::_cooldownIndex);
+    f.Field("_weapons", &Menu::_weapons);
+    f.Field("_buttonTemplate", &Menu::_buttonTemplate);
+    f.Field("_firstButtonX", &Menu::_firstButtonX);
+    f.Field("_buttonSpacing", &Menu::_buttonSpacing);
     f.Field("_unselectedColour", &Menu::_unselectedColour);
     f.Field("_selectedColour", &Menu::_selectedColour);
     f.Field("_inputProcess", &Menu::_inputProcess);
@@ -61,138 +42,98 @@ void Menu::Describe(Fields<Menu>& f) {
     f.Method("OnButtonPressPrivacy", &Menu::OnButtonPressPrivacy);
 }
 
-void Menu::OnCreate() {
-    _weaponsTransformTarget = Vec2(0);
-    _animator = GetGameObject().GetComponent<Animator>();
-    _menus.clear();
-    for (Transform* child : GetTransform().Children())
-        _menus.emplace_back(&child->GetGameObject());
-    OnWeatherSelect(StoredIndex(kWeatherKey, _weatherIndex.size()));
-    OnBackgroundSelect(StoredIndex(kBackgroundKey, _backgroundIndex.size()));
+void Menu::CheckLoaded(LoadContext& ctx) const {
+    strip_.CheckLoaded(ctx);
 }
 
-int Menu::StoredIndex(const char* key, size_t size) const {
-    int stored = GetEngine().Prefs().GetInt(key, 0);
-    // A damaged or foreign settings file may hold anything: such a choice is the first one.
-    return stored >= 0 && static_cast<size_t>(stored) < size ? stored : 0;
+void Menu::OnCreate() {
+    _weaponsTransformTarget = Vec2(0);
+    strip_.Build();
+    windows_.TakePanels();
+    choices_.Restore();
 }
 
 void Menu::OnUpdate() {
-    UpdateCooldowns();
-    GlideStrip(GetTime().DeltaTime());
-    FollowSwipe();
+    selection_.UpdateCooldowns(GetTime().DeltaTime());
+    strip_.FollowCamera();
+    strip_.Glide(GetTime().DeltaTime());
+    strip_.FollowSwipe();
 }
 
-void Menu::GlideStrip(float dt) {
-    RectTransform* strip = _weaponsTransform.Get();
-    if (!strip)
+// ---- weapon selector ------------------------------------------------------------------------
+
+void Menu::OnWeaponSelected(int index) {
+    if (!selection_.Highlight(index))
         return;
-    const float k = std::clamp(kGlideRate * dt, 0.0f, 1.0f);
-    strip->SetOffsetMax(strip->OffsetMax() + (_weaponsTransformTarget - strip->OffsetMax()) * k);
-    strip->SetOffsetMin(strip->OffsetMin() + (_weaponsTransformTarget - strip->OffsetMin()) * k);
+    if (InputProcess* input = _inputProcess.Get())
+        input->SetProjectile(_weaponIndex[static_cast<size_t>(index)].Get(), index);
 }
 
-void Menu::FollowSwipe() {
-    if (!_swipeStart)
-        return;
-    const Vec2 pointer = GetEngine().GetPointer().Position();
-    const float dx = pointer.x - _mouseDown.x;
-    const int s = GetEngine().App().ScreenWidth() / kSwipeDivisions;
-    if (dx > static_cast<float>(s)) {
-        _mouseDown = Vec3(pointer, 0);
-        ScrollWeapons(static_cast<int>(kScrollStep));
-    } else if (dx < -static_cast<float>(s)) {
-        _mouseDown = Vec3(pointer, 0);
-        ScrollWeapons(-static_cast<int>(kScrollStep));
-    }
+bool Menu::CoolingDown(int index) const {
+    const UiImage* image = selection_.Cooldown(index);
+    return image && image->FillAmount() > 0;
 }
+
+void Menu::SetCooldown(int index) {
+    selection_.StartCooldown(index);
+}
+
+void Menu::SetArrows(Vec2 mouseStart, Vec2 mouseEnd) {
+    selection_.SetArrows(mouseStart, mouseEnd);
+}
+
+void Menu::HideArrows() {
+    selection_.HideArrows();
+}
+
+UiImage* Menu::Cooldown(int index) const {
+    return selection_.Cooldown(index);
+}
+
+// ---- strip ----------------------------------------------------------------------------------
 
 void Menu::SwipeWeapons() {
-    _mouseDown = Vec3(GetEngine().GetPointer().Position(), 0);
-    _swipeStart = true;
+    strip_.StartSwipe();
 }
 
 void Menu::EndSwipe() {
-    _swipeStart = false;
-}
-
-float Menu::ScrollLimit(IVec2 screen) {
-    // Screens less wide for their height show fewer buttons at once, so they scroll further.
-    const float aspect =
-        screen.x > 0 ? static_cast<float>(screen.y) / static_cast<float>(screen.x) : 0.0f;
-    return -1075.0f * (0.15f + 0.5f * aspect);
+    strip_.EndSwipe();
 }
 
 void Menu::ScrollWeapons(int amount) {
-    const float limit = ScrollLimit(GetEngine().App().ScreenSize());
-    float x = _weaponsTransformTarget.x;
-    if (x + static_cast<float>(amount) + 380.0f > limit)
-        x += static_cast<float>(amount);
-    _weaponsTransformTarget.x = std::min(x, 0.0f);
+    strip_.Scroll(amount);
 }
 
+// ---- panels and windows ---------------------------------------------------------------------
+
 void Menu::ActivateMenu(GameObject* menu) {
-    if (!menu)
-        return;
-    menu->SetActive(true);
-    if (ScrollRect* view = menu->GetComponentInChildren<ScrollRect>())
-        view->SetVerticalNormalizedPosition(1);
+    MenuWindows::Activate(menu);
 }
 
 void Menu::HideAllMenus() {
-    for (const Ref<GameObject>& panel : _menus)
-        if (GameObject* o = panel.Get())
-            o->SetActive(false);
+    windows_.HideAll();
 }
 
 void Menu::StopScrolling(GameObject* menu) {
-    ScrollRect* view = menu ? menu->GetComponentInChildren<ScrollRect>(true) : nullptr;
-    if (!view)
-        return;
-    view->StopMovement();
-    view->EndDrag();
+    MenuWindows::StopScrolling(menu);
 }
 
 void Menu::OnButtonSelectWindow(int index) {
-    Animator* animator = _animator.Get();
-    if (!animator)
-        return;
-    animator->SetInteger(kWindowShow, animator->GetInteger(kWindowShow) == index ? 0 : index);
+    windows_.Switch(index);
 }
 
-void Menu::Choose(const char* key, int index, const std::vector<Ref<UiImage>>& buttons) {
-    // The store writes itself to disk at every change.
-    GetEngine().Prefs().SetInt(key, index);
-    for (size_t i = 0; i < buttons.size(); ++i)
-        if (UiImage* b = buttons[i].Get())
-            b->SetColor(static_cast<int>(i) == index ? _selectedColour : _unselectedColour);
-}
+// ---- stored choices, exit and the privacy page ----------------------------------------------
 
 void Menu::OnWeatherSelect(int index) {
-    Choose(kWeatherKey, index, _weatherIndex);
+    choices_.SelectWeather(index);
 }
 
 void Menu::OnBackgroundSelect(int index) {
-    Choose(kBackgroundKey, index, _backgroundIndex);
-    if (index < 0 || static_cast<size_t>(index) >= _backgrounds.size() || !_backgroundImage)
-        return; // the buttons only pass indices of the pictures
-    _backgroundImage->SetTexture(kMainTex, _backgrounds[static_cast<size_t>(index)]);
+    choices_.SelectBackground(index);
 }
 
 void Menu::OnVolumeSelected() {
-    if (AudioController* audio = AudioController::Controller.Get())
-        audio->SetMute();
-    if (UiImage* icon = _volumeIcon.Get())
-        icon->SetSprite(AudioController::_soundOn ? _volumeOn : _volumeOff);
-}
-
-bool Menu::OpenInBrowser(const std::string& url) {
-    // SDL starts the desktop's opener straight from an argument vector: no shell sees the
-    // address.
-    if (SDL_OpenURL(url.c_str()) == 0)
-        return true;
-    log::Warning(std::string("could not open the web page: ") + SDL_GetError());
-    return false;
+    choices_.ToggleVolume();
 }
 
 void Menu::Exit() {
@@ -200,77 +141,8 @@ void Menu::Exit() {
 }
 
 void Menu::OnButtonPressPrivacy() {
-    if (!IsOpenableUrl(_privacyUrl)) {
-        log::Warning("the privacy page is not opened: its address in the level data is not a "
-                     "plain http or https address");
-        return;
-    }
-    if (opener_)
-        opener_(_privacyUrl);
-}
-
-UiImage* Menu::Cooldown(int index) const {
-    if (index < 0 || static_cast<size_t>(index) >= _cooldownIndex.size())
-        return nullptr;
-    return _cooldownIndex[index].Get();
-}
-
-void Menu::UpdateCooldowns() {
-    const float d = GetTime().DeltaTime();
-    for (size_t i = 0; i < _cooldownIndex.size(); ++i) {
-        UiImage* image = _cooldownIndex[i].Get();
-        WeaponBase* weapon = i < _weaponIndex.size() ? _weaponIndex[i].Get() : nullptr;
-        if (!image || !weapon || image->FillAmount() <= 0)
-            continue;
-        float t = weapon->_fireCoolDownTime;
-        // A cooldown of no time empties at once (rather than dividing by zero).
-        image->SetFillAmount(t > 0 ? (image->FillAmount() * t - d) / t : 0);
-    }
-}
-
-void Menu::OnWeaponSelected(int index) {
-    if (index < 0 || static_cast<size_t>(index) >= _weaponIndex.size())
-        return; // buttons only pass indices of the selector's arrays
-    auto tint = [&](int i, const Color& c) {
-        if (i >= 0 && static_cast<size_t>(i) < _buttonIndex.size())
-            if (UiImage* b = _buttonIndex[i].Get())
-                b->SetColor(c);
-    };
-    if (_currentWeaponIndex != -1)
-        tint(_currentWeaponIndex, _unselectedColour);
-    if (InputProcess* input = _inputProcess.Get())
-        input->SetProjectile(_weaponIndex[index].Get(), index);
-    _currentWeaponIndex = index;
-    tint(index, _selectedColour);
-}
-
-void Menu::SetCooldown(int index) {
-    if (UiImage* image = Cooldown(index))
-        image->SetFillAmount(1);
-}
-
-void Menu::SetArrows(Vec2 mouseStart, Vec2 mouseEnd) {
-    Vec2 d = mouseEnd - mouseStart;
-    if (glm::length(d) > dist)
-        mouseEnd = mouseStart + d / glm::length(d) * dist;
-    Vec2 end(mouseEnd.x, std::min(mouseStart.y - kArrowDrop, mouseEnd.y));
-    const Vec2 places[3] = {mouseStart, (mouseStart + end) * 0.5f, end};
-    Vec2 dir = end - mouseStart;
-    Quat turn = math::Euler(0, 0, std::atan2(dir.y, dir.x) * math::kRad2Deg);
-    for (size_t i = 0; i < 3 && i < _arrows.size(); ++i) {
-        UiImage* arrow = _arrows[i].Get();
-        if (!arrow)
-            continue;
-        arrow->GetTransform().SetPosition(Vec3(places[i], 0));
-        arrow->GetTransform().SetRotation(turn);
-        arrow->SetColor(_arrowsVisible);
-    }
-}
-
-void Menu::HideArrows() {
-    for (size_t i = 0; i < 3 && i < _arrows.size(); ++i)
-        if (UiImage* arrow = _arrows[i].Get())
-            arrow->SetColor(_arrowsHide);
+    // The platform refuses, with a warning, an address that is not plain http or https.
+    GetEngine().App().OpenUrl(_privacyUrl);
 }
 
 } // namespace sm

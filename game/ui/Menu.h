@@ -1,23 +1,32 @@
 #pragma once
-// The menu: the component behind the game's interface, on the canvas object.
+// The menu: the one component behind the game's interface, on the canvas object. It holds
+// what level data sets and hands each of its jobs to a room of its own:
+//   WeaponStrip      the strip's buttons, made at creation from the `_weapons` list and laid
+//                    out for the camera's mode, and the strip's glide and swipe;
+//   WeaponSelection  the weapon buttons' highlight, the cooldown images and the aiming arrows;
+//   MenuWindows      the panels (the canvas's children) and the windows that the animation
+//                    controller on the canvas slides in and out by its integer "WindowShow";
+//   StoredChoices    weather and background, kept in the store under "Weather" and
+//                    "Background", and the volume icon.
+// The exit and privacy-page buttons ask the application.
 //
-// The weapon selector — a button per weapon that selects it and is tinted while selected, a
-// cooldown image per weapon that empties over the weapon's cooldown after each shot, and the
-// three aiming arrows laid from the press point towards the pointer.
-//
-// The rest of the interface: the weapon strip, which glides towards a target offset that
-// swipes move in steps of 70 units; the panels (the canvas's children), shown and hidden;
-// the windows, which the animation controller on the canvas slides in and out by its
-// integer "WindowShow"; the weather and background choices, kept in the store under
-// "Weather" and "Background"; the volume, exit and privacy-page buttons.
+// Level data (the rest as the fields below):
+//   {"type": "Menu", "_weapons": [{"_weapon": "@Bomb", "_icon": "BombIcon"},
+//                                 {"_weapon": "@C4", "_icon": "C4Icon", "_offeredIn": "sideOn"}],
+//    "_buttonTemplate": "@WeaponButton", "_firstButtonX": 110, "_buttonSpacing": 140,
+//    "_weaponsTransform": "Canvas/Strip/Weapons", "_inputProcess": "Main Camera", ...}
 
 #include "engine/render/RenderResources.h"
 #include "engine/ui/Animator.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiImage.h"
 #include "game/input/WeaponBase.h"
+#include "game/input/WeaponSelector.h"
+#include "game/ui/MenuWindows.h"
+#include "game/ui/StoredChoices.h"
+#include "game/ui/WeaponSelection.h"
+#include "game/ui/WeaponStrip.h"
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,12 +34,21 @@ namespace sm {
 
 class InputProcess;
 
-class Menu : public Component {
+class Menu final : public WeaponSelector {
 public:
     static constexpr const char* kTypeName = "Menu";
-    /// How far below the press the end of the aiming arrows stays at least, in pixels.
-    static constexpr float kArrowDrop = 75;
 
+    // ---- the strip's list, in strip order, and how its buttons are made and placed
+    std::vector<StripEntry> _weapons;
+    /// Cloned once for each entry: an Image (the icon), a Button, a PointerTrigger (a swipe
+    /// may start on a button) and a child "Cooldown" with an Image.
+    Ref<GameObject> _buttonTemplate;
+    /// Where the first offered button's centre sits from the strip's left edge, and how far
+    /// apart the offered buttons stand, in canvas units.
+    float _firstButtonX = 110;
+    float _buttonSpacing = 140;
+
+    // ---- the weapon selector; the three arrays are made from `_weapons` at creation
     std::vector<Ref<WeaponBase>> _weaponIndex;
     std::vector<Ref<UiImage>> _buttonIndex;
     std::vector<Ref<UiImage>> _cooldownIndex;
@@ -43,9 +61,7 @@ public:
     int _currentWeaponIndex = -1;
     float dist = 500;
 
-    /// One scroll step of the weapon strip, in canvas units.
-    static constexpr float kScrollStep = 70;
-
+    // ---- panels, strip scrolling and stored choices
     /// The canvas's children, in order: its panels. Taken at creation.
     std::vector<Ref<GameObject>> _menus;
     std::vector<Ref<UiImage>> _weatherIndex;
@@ -65,53 +81,44 @@ public:
     /// The privacy-policy page; opened only when it is a plain http or https address.
     std::string _privacyUrl;
 
-    /// Opens a checked web address in the user's browser; true when it was handed over.
-    using UrlOpener = std::function<bool(const std::string& url)>;
-
     static void Describe(Fields<Menu>& f);
+    void CheckLoaded(LoadContext& ctx) const;
 
     void OnCreate() override;
     void OnUpdate() override;
 
+    // ---- weapon selector
     void OnWeaponSelected(int index);
-    void SetCooldown(int index);
-    void SetArrows(Vec2 mouseStart, Vec2 mouseEnd);
-    void HideArrows();
+    bool CoolingDown(int index) const override;
+    void SetCooldown(int index) override;
+    void SetArrows(Vec2 mouseStart, Vec2 mouseEnd) override;
+    void HideArrows() override;
     /// The cooldown image of weapon `index`, or nullptr.
     UiImage* Cooldown(int index) const;
 
+    // ---- strip
     void SwipeWeapons();
     void EndSwipe();
     void ScrollWeapons(int amount);
-    /// How far left the strip's target may go on a screen of this shape (never reached: a
-    /// step stops while its offset plus 380 is still above it).
-    static float ScrollLimit(IVec2 screen);
 
+    // ---- panels and windows
     void ActivateMenu(GameObject* menu);
     void HideAllMenus();
     void StopScrolling(GameObject* menu);
     void OnButtonSelectWindow(int index);
+
+    // ---- stored choices, exit and the privacy page
     void OnWeatherSelect(int index);
     void OnBackgroundSelect(int index);
     void OnVolumeSelected();
     void Exit();
     void OnButtonPressPrivacy();
 
-    /// Replaces the browser opener (tests keep the browser shut).
-    void SetUrlOpener(UrlOpener opener) { opener_ = std::move(opener); }
-
 private:
-    void UpdateCooldowns();
-    void GlideStrip(float dt);
-    void FollowSwipe();
-    /// The stored value of `key` when it indexes an array of `size`, else 0.
-    int StoredIndex(const char* key, size_t size) const;
-    /// Stores `index` under `key`, written to disk, and tints the chosen one of `buttons`.
-    void Choose(const char* key, int index, const std::vector<Ref<UiImage>>& buttons);
-
-    static bool OpenInBrowser(const std::string& url);
-
-    UrlOpener opener_ = OpenInBrowser;
+    WeaponStrip strip_{*this};
+    WeaponSelection selection_{*this};
+    MenuWindows windows_{*this};
+    StoredChoices choices_{*this};
 };
 
 } // namespace sm

@@ -67,8 +67,12 @@ TEST_F(AudioFixture, SoundsPlayAtARandomPitchUntilMuted) {
 TEST_F(AudioFixture, TheMuteSwitchSurvivesARestart) {
     controller->SetMute();
     Load(std::string("{") + kSounds + R"("objects": [{"name": "A", "components": [
-        {"type": "AudioSource"}, {"type": "AudioController", "_audioSource": "A"}]}]})");
+        {"type": "AudioSource"},
+        {"type": "AudioController", "_audioSource": "A", "_holdAudio": "A/Hold"}],
+      "children": [{"name": "Hold", "components": [{"type": "AudioSource", "loop": true}]}]}]})");
     EXPECT_FALSE(AudioController::_soundOn);
+    EXPECT_TRUE(AudioController::Controller->_audioSource->mute);
+    EXPECT_TRUE(AudioController::Controller->_holdAudio->mute) << "a held beam stays silent";
     uint64_t n = Sound().oneShotsStarted;
     AudioController::Controller->BuildingBreak();
     AudioController::Controller->PlaySound(nullptr);

@@ -375,12 +375,41 @@ TEST_F(MenuFixture, TheVolumeIconFollowsTheMuteSwitch) {
     }
 }
 
+TEST_F(MenuFixture, TheVolumeIconShowsWhetherSoundIsOnAtEveryStart) {
+    LoadMenu();
+    EXPECT_EQ(Image("Canvas/Choices/Volume").GetSprite(), TheMenu()._volumeOn);
+    // The sound's switch outlives the scene; the next start's icon is made with it.
+    for (bool soundOn : {false, true}) {
+        SCOPED_TRACE(soundOn ? "sound on" : "muted");
+        TheMenu().OnVolumeSelected();
+        LoadMenu();
+        EXPECT_EQ(AudioController::_soundOn, soundOn);
+        EXPECT_EQ(Image("Canvas/Choices/Volume").GetSprite(),
+                  soundOn ? TheMenu()._volumeOn : TheMenu()._volumeOff);
+    }
+}
+
 TEST_F(MenuFixture, ExitAsksTheApplicationToQuit) {
     LoadMenu();
     EXPECT_FALSE(engine.App().QuitRequested());
     TheMenu().Exit();
     EXPECT_TRUE(engine.App().QuitRequested());
 }
+
+/// Keeps what the platform would start instead of starting it: the desktop's browser stays
+/// shut.
+class RecordingLauncher final : public ProgramLauncher {
+public:
+    explicit RecordingLauncher(std::vector<std::vector<std::string>>& launched)
+        : launched_(launched) {}
+    bool Launch(const std::vector<std::string>& argv) override {
+        launched_.push_back(argv);
+        return true;
+    }
+
+private:
+    std::vector<std::vector<std::string>>& launched_;
+};
 
 TEST(MenuPrivacy, OpensOnlyPlainHttpAndHttpsAddresses) {
     struct Case {
@@ -405,18 +434,18 @@ TEST(MenuPrivacy, OpensOnlyPlainHttpAndHttpsAddresses) {
         SCOPED_TRACE(c.url);
         FreshMenu f;
         f.LoadMenu(c.url);
-        std::vector<std::string> opened, warnings;
-        f.TheMenu().SetUrlOpener([&](const std::string& url) {
-            opened.push_back(url);
-            return true;
-        });
+        std::vector<std::vector<std::string>> opened;
+        std::vector<std::string> warnings;
+        f.engine.App().SetLauncher(std::make_unique<RecordingLauncher>(opened));
         log::Sink previous = log::SetSink([&](log::Level level, const std::string& m) {
             if (level == log::Level::Warning)
                 warnings.push_back(m);
         });
         f.TheMenu().OnButtonPressPrivacy();
         log::SetSink(previous);
-        EXPECT_EQ(opened, c.opened ? std::vector<std::string>{c.url} : std::vector<std::string>{});
+        const std::vector<std::vector<std::string>> launches = {{"xdg-open", c.url}};
+        EXPECT_EQ(opened, c.opened ? launches : decltype(launches){})
+            << "the platform starts the opener with the address as its one argument";
         EXPECT_EQ(warnings.size(), c.opened ? 0u : 1u) << "a refusal says why";
     }
 }
@@ -529,6 +558,21 @@ TEST_F(MainMenuFixture, EveryWindowOpensFromItsButtonAndHoldsTheInputOffWhileOpe
         EXPECT_TRUE(Input().Enabled()) << "closed, the city can be played again";
         EXPECT_FALSE(S().System<UiSystem>()->Locate(w.firstItem)) << "put away";
     }
+}
+
+TEST_F(MainMenuFixture, AfterMutingAndChangingCityTheVolumeIconStillShowsSoundOff) {
+    struct SoundBackOn {
+        ~SoundBackOn() { AudioController::_soundOn = true; } // for the tests that follow
+    } restore;
+    Frames(2);
+    Press("SettingsWindow");
+    Frames(30);
+    Press("Volume");
+    ASSERT_FALSE(AudioController::_soundOn);
+    S().FindObjectOfType<Game>()->RestartLevel(3);
+    Frames(2);
+    const Menu& menu = *Get("Canvas").GetComponent<Menu>();
+    EXPECT_EQ(menu._volumeIcon->GetSprite(), menu._volumeOff);
 }
 
 TEST_F(MainMenuFixture, AWeatherButtonShowsItsWeatherAtOnceAndIsKept) {

@@ -17,37 +17,32 @@
 namespace sm::test {
 namespace {
 
-std::string Button(const char* name, int index, float x) {
-    char buf[1024];
-    std::snprintf(buf, sizeof buf, R"({"name": "%s", "components": [
-        {"type": "RectTransform", "_anchorMin": [0, 0], "_anchorMax": [0, 0], "_pivot": [0, 0],
-         "_anchoredPosition": [%g, 10], "_sizeDelta": [80, 80]},
-        {"type": "Image", "_color": [1, 1, 1, 1]},
-        {"type": "Button", "_onClick": [{"target": "Canvas", "component": "Menu",
-                                         "method": "OnWeaponSelected", "argument": %d}]}],
-      "children": [{"name": "Cooldown", "components": [
-        {"type": "RectTransform", "_anchorMin": [0, 0], "_anchorMax": [1, 1], "_sizeDelta": [0, 0]},
-        {"type": "Image", "_color": [0, 0, 0, 0.5], "_raycastTarget": false, "_type": "Filled",
-         "_fillAmount": 0}]}]})",
-                  name, x, index);
-    return buf;
-}
-
 std::string Arrow(const char* name) {
     return std::string(R"({"name": ")") + name + R"(", "components": [
         {"type": "RectTransform", "_sizeDelta": [40, 20]},
         {"type": "Image", "_raycastTarget": false, "_color": [1, 1, 1, 0]}]})";
 }
 
+// The strip's buttons stand 90 units apart from x = 10, anchored at the canvas's lower left.
 std::string SpineScene() {
     return std::string(R"({
+  "resources": {
+    "Dot": {"kind": "sprite", "generator": "rounded", "radius": 4, "color": "#ffffff"}},
   "templates": {
     "TestBall": {"name": "TestBall", "components": [
         {"type": "Rigidbody"}, {"type": "SphereCollider"},
         {"type": "TestBall", "_fireCoolDownTime": 1, "_lifeTime": 2}]},
     "SlowBall": {"name": "SlowBall", "components": [
         {"type": "Rigidbody"}, {"type": "SphereCollider"},
-        {"type": "TestBall", "_fireCoolDownTime": 0.5, "_releaseToFire": true}]}},
+        {"type": "TestBall", "_fireCoolDownTime": 0.5, "_releaseToFire": true}]},
+    "WeaponButton": {"name": "WeaponButton", "components": [
+        {"type": "RectTransform", "_anchorMin": [0, 0], "_anchorMax": [0, 0], "_pivot": [0, 0],
+         "_anchoredPosition": [0, 10], "_sizeDelta": [80, 80]},
+        {"type": "Image", "_color": [1, 1, 1, 1]}, {"type": "Button"}, {"type": "PointerTrigger"}],
+      "children": [{"name": "Cooldown", "components": [
+        {"type": "RectTransform", "_anchorMin": [0, 0], "_anchorMax": [1, 1], "_sizeDelta": [0, 0]},
+        {"type": "Image", "_color": [0, 0, 0, 0.5], "_raycastTarget": false, "_type": "Filled",
+         "_fillAmount": 0}]}]}},
   "objects": [
     {"name": "Main Camera", "tag": "MainCamera", "position": [0, 5, -20], "components": [
         {"type": "Camera", "orthographic": true, "orthographicSize": 10},
@@ -58,15 +53,17 @@ std::string SpineScene() {
     {"name": "Ground", "components": [{"type": "BoxCollider", "size": [200, 1, 20]}]},
     {"name": "Canvas", "components": [
         {"type": "Canvas", "_referenceResolution": [1280, 720]},
-        {"type": "Menu", "_weaponIndex": ["@TestBall", "@SlowBall"],
-         "_buttonIndex": ["Canvas/TestBall", "Canvas/SlowBall"],
-         "_cooldownIndex": ["Canvas/TestBall/Cooldown", "Canvas/SlowBall/Cooldown"],
+        {"type": "Menu", "_weapons": [{"_weapon": "@TestBall", "_icon": "Dot"},
+                                      {"_weapon": "@SlowBall", "_icon": "Dot"}],
+         "_buttonTemplate": "@WeaponButton", "_firstButtonX": 10, "_buttonSpacing": 90,
+         "_weaponsTransform": "Canvas/Strip",
          "_unselectedColour": [1, 1, 1, 1], "_selectedColour": [1, 0.5, 0, 1],
          "_inputProcess": "Main Camera", "_arrows": ["Canvas/A0", "Canvas/A1", "Canvas/A2"],
          "_arrowsVisible": [1, 1, 1, 1], "_arrowsHide": [1, 1, 1, 0]}],
-     "children": [)") +
-           Button("TestBall", 0, 10) + "," + Button("SlowBall", 1, 100) + "," + Arrow("A0") + "," +
-           Arrow("A1") + "," + Arrow("A2") + "]}]}";
+     "children": [
+      {"name": "Strip", "components": [{"type": "RectTransform", "_anchorMin": [0, 0],
+        "_anchorMax": [1, 1], "_sizeDelta": [0, 0]}]},)") +
+           Arrow("A0") + "," + Arrow("A1") + "," + Arrow("A2") + "]}]}";
 }
 
 struct SpineFixture : GameFixture {

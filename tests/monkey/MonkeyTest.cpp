@@ -7,11 +7,11 @@
 #include "engine/ui/Button.h"
 #include "game/frame/Game.h"
 #include "game/frame/PoolManager.h"
-#include "game/ui/Menu.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -59,6 +59,13 @@ std::string FirstNonFinite(const GameObject& o) {
             return bad;
     return "";
 }
+
+/// Starts no program: the privacy button's press goes the whole way to the platform but the
+/// desktop's browser stays shut.
+class ShutBrowser final : public ProgramLauncher {
+public:
+    bool Launch(const std::vector<std::string>&) override { return true; }
+};
 
 /// Random input in the spirit of a restless player: one action now and then, a drag spread
 /// over the frames that follow its press.
@@ -118,10 +125,6 @@ private:
         std::vector<Button*> buttons = engine_.CurrentScene()->FindObjectsOfType<Button>();
         if (buttons.empty())
             return;
-        // The privacy button would open the desktop's browser: its press goes the whole way
-        // but the page stays shut.
-        for (Menu* menu : engine_.CurrentScene()->FindObjectsOfType<Menu>())
-            menu->SetUrlOpener([](const std::string&) { return true; });
         const std::string& name = buttons[Draw(buttons.size())]->GetGameObject().Name();
         if (std::optional<Vec2> at = engine_.LocateElement(name))
             Tap(*at);
@@ -178,6 +181,7 @@ TEST_P(MonkeyRun, SurvivesRandomPlayWithFinitePosesAndBoundedScene) {
     o.frames = kFrames;
     app::HeadlessRun run(o);
     Engine& engine = run.GetEngine();
+    engine.App().SetLauncher(std::make_unique<ShutBrowser>());
     Monkey monkey(engine, o.seed);
 
     size_t mostObjects = 0;

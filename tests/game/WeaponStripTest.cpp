@@ -1,0 +1,207 @@
+// The weapon strip made from the menu's one list, in copies of the game's main scene: a weapon
+// added to the list has its button, cooldown image, selector entries and shots; a weapon
+// offered in one camera mode has its button only in that mode's cities; a list the strip
+// cannot be made from is refused at load.
+
+#include "GameFixture.h"
+
+#include "engine/ui/UiSystem.h"
+#include "game/input/InputProcess.h"
+#include "game/ui/Menu.h"
+#include "tests/support/LoadErrors.h"
+#include "tests/support/TempDir.h"
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace sm::test {
+namespace {
+
+/// The main scene's document with the bomb's template also under the name "Megabomb".
+Json MainScene() {
+    std::ifstream in(std::filesystem::path(SMITHEREENS_DATA_DIR) / "scenes/Main.json");
+    Json doc = Json::parse(in);
+    doc["templates"]["Megabomb"] = {{"name", "Megabomb"}, {"instance", "@Bomb"}};
+    return doc;
+}
+
+/// Where the menu's level data stands in a main scene document ("/objects/7/components/2").
+std::string MenuPath(const Json& doc) {
+    const Json& objects = doc["objects"];
+    for (size_t i = 0; i < objects.size(); ++i)
+        if (objects[i]["name"] == "Canvas")
+            for (size_t j = 0; j < objects[i]["components"].size(); ++j)
+                if (objects[i]["components"][j]["type"] == "Menu")
+                    return "/objects/" + std::to_string(i) + "/components/" + std::to_string(j);
+    throw std::runtime_error("the main scene has no menu");
+}
+
+/// The menu's level data in a main scene document.
+Json& MenuOf(Json& doc) {
+    return doc[Json::json_pointer(MenuPath(doc))];
+}
+
+Json Megabomb(const char* offeredIn = nullptr) {
+    Json entry = {{"_weapon", "@Megabomb"}, {"_icon", "BombIcon"}};
+    if (offeredIn)
+        entry["_offeredIn"] = offeredIn;
+    return entry;
+}
+
+/// Visible buttons in strip order: name and distance from the strip's left edge.
+using Placed = std::vector<std::pair<std::string, float>>;
+
+struct StripFixture : GameFixture {
+    TempDir dir;
+    StripFixture() { engine.SetPrefs(std::make_unique<KeyValueStore>(dir.Path())); }
+    ~StripFixture() override { engine.SetScene(nullptr); }
+
+    /// Starts `doc` in city `city` and runs it until the city is built.
+    void Start(const Json& doc, int city) {
+        engine.Prefs().SetInt("City", city);
+        engine.SetScene(data->LoadSceneText(engine, "Main", doc.dump(), "Main.json"));
+        Frames(2);
+    }
+    Menu& TheMenu() { return *Get("Canvas").GetComponent<Menu>(); }
+    InputProcess& Input() { return *Get("Main Camera").GetComponent<InputProcess>(); }
+    std::optional<Vec2> Locate(const std::string& name) {
+        return S().System<UiSystem>()->Locate(name);
+    }
+    Placed Visible() {
+        Placed placed;
+        for (const Ref<UiImage>& button : TheMenu()._buttonIndex)
+            if (button->GetGameObject().ActiveInHierarchy())
+                placed.emplace_back(
+                    button->GetGameObject().Name(),
+                    button->GetGameObject().GetComponent<RectTransform>()->AnchoredPosition().x);
+        return placed;
+    }
+    void Tap(Vec2 at) {
+        engine.GetPointer().Down(at);
+        engine.GetPointer().Up(at);
+        Frames(2);
+    }
+    Json Report() {
+        Json r;
+        for (const auto& system : S().Systems())
+            system->Report(r);
+        return r;
+    }
+};
+
+TEST_F(StripFixture, AFifthWeaponIsOneEntryInTheListWithItsButtonCooldownAndShots) {
+    Json doc = MainScene();
+    MenuOf(doc)["_weapons"].push_back(Megabomb());
+    Start(doc, 0);
+    Menu& menu = TheMenu();
+    ASSERT_EQ(menu._weaponIndex.size(), 5u);
+    ASSERT_EQ(menu._buttonIndex.size(), 5u);
+    ASSERT_EQ(menu._cooldownIndex.size(), 5u);
+    EXPECT_EQ(menu._weaponIndex[4].Get(), S().Template("Megabomb")->GetComponent<WeaponBase>());
+    GameObject& button = Get("Canvas/Strip/Weapons/Megabomb");
+    EXPECT_EQ(menu._buttonIndex[4].Get(), button.GetComponent<UiImage>());
+    EXPECT_EQ(menu._cooldownIndex[4].Get(),
+              Get("Canvas/Strip/Weapons/Megabomb/Cooldown").GetComponent<UiImage>());
+    EXPECT_EQ(menu._buttonIndex[4]->GetSprite(), menu._buttonIndex[0]->GetSprite())
+        << "the bomb's icon";
+    EXPECT_EQ(Visible(), (Placed{{"Bomb", 110},
+                                 {"Meteor", 250},
+                                 {"Nuke", 390},
+                                 {"ClusterBomb", 530},
+                                 {"Megabomb", 670}}));
+
+    std::optional<Vec2> at = Locate("Megabomb");
+    ASSERT_TRUE(at) << "on screen and pressable";
+    Tap(*at);
+    EXPECT_EQ(menu._currentWeaponIndex, 4);
+    EXPECT_EQ(Input()._projectile.Get(), menu._weaponIndex[4].Get());
+    Tap({640, 420});
+    EXPECT_GT(menu._cooldownIndex[4]->FillAmount(), 0) << "its own cooldown runs";
+    EXPECT_EQ(menu._cooldownIndex[0]->FillAmount(), 0) << "the bomb's does not";
+    EXPECT_EQ(Report()["weaponsFired"], (Json{{"Megabomb", 1}}));
+}
+
+TEST_F(StripFixture, AWeaponOfferedInOneCameraModeHasAButtonOnlyInThatModesCities) {
+    struct Case {
+        const char* offeredIn;
+        int city; // 9 to 11: the grid city, seen in 3D; the others side-on
+        bool shown;
+    };
+    const Case cases[] = {{"sideOn", 0, true}, {"sideOn", 9, false}, {"3D", 9, true},
+                          {"3D", 3, false},    {"both", 9, true},    {"both", 6, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.offeredIn) + " in city " + std::to_string(c.city));
+        Json doc = MainScene();
+        Json& list = MenuOf(doc)["_weapons"];
+        list.insert(list.begin() + 1, Megabomb(c.offeredIn));
+        Start(doc, c.city);
+        ASSERT_EQ(Input().GetCamera()->orthographic, c.city < 9);
+        EXPECT_EQ(TheMenu()._buttonIndex.size(), 5u) << "the arrays keep every entry";
+        EXPECT_EQ(TheMenu()._cooldownIndex.size(), 5u);
+        EXPECT_EQ(Locate("Megabomb").has_value(), c.shown);
+        const Placed closedUp = {
+            {"Bomb", 110}, {"Meteor", 250}, {"Nuke", 390}, {"ClusterBomb", 530}};
+        const Placed withIt = {
+            {"Bomb", 110}, {"Megabomb", 250}, {"Meteor", 390}, {"Nuke", 530}, {"ClusterBomb", 670}};
+        EXPECT_EQ(Visible(), c.shown ? withIt : closedUp);
+        if (!c.shown)
+            continue;
+        Tap(*Locate("Megabomb"));
+        EXPECT_EQ(Input()._projectile.Get(), TheMenu()._weaponIndex[1].Get());
+    }
+}
+
+TEST_F(StripFixture, AListTheStripCannotBeMadeFromIsRefusedAtLoad) {
+    auto with = [](const std::function<void(Json & doc, Json & menu)>& change) {
+        Json doc = MainScene();
+        change(doc, MenuOf(doc));
+        return doc.dump();
+    };
+    auto adding = [&](Json entry) {
+        return with([&](Json&, Json& menu) { menu["_weapons"].push_back(entry); });
+    };
+    const std::string list = "Main.json: " + MenuPath(MainScene()) + "/_weapons/4";
+    const std::vector<BadCase> cases = {
+        {"no icon", adding({{"_weapon", "@Megabomb"}}), {list + "/_icon", "icon"}},
+        {"no weapon", adding({{"_icon", "BombIcon"}}), {list + "/_weapon", "template"}},
+        {"not a weapon",
+         adding({{"_weapon", "@WeaponButton"}, {"_icon", "BombIcon"}}),
+         {list + "/_weapon", "WeaponBase"}},
+        {"unknown field",
+         adding({{"_weapon", "@Megabomb"}, {"_icon", "BombIcon"}, {"_label", "Big"}}),
+         {list + "/_label", "_weapon, _icon, _offeredIn"}},
+        {"unknown mode", adding(Megabomb("top")), {list + "/_offeredIn", "top", "sideOn", "3D"}},
+        {"listed twice",
+         adding({{"_weapon", "@Bomb"}, {"_icon", "BombIcon"}}),
+         {list + "/_weapon", "\"Bomb\"", "listed before"}},
+        {"no button template",
+         with([](Json&, Json& menu) { menu.erase("_buttonTemplate"); }),
+         {"_buttonTemplate", "missing"}},
+        {"a button template without its cooldown image",
+         with([](Json& doc, Json& menu) {
+             doc["templates"]["Plain"] = {{"name", "Plain"},
+                                          {"components",
+                                           {{{"type", "RectTransform"}},
+                                            {{"type", "Image"}},
+                                            {{"type", "Button"}},
+                                            {{"type", "PointerTrigger"}}}}};
+             menu["_buttonTemplate"] = "@Plain";
+         }),
+         {"_buttonTemplate", "Plain", "Cooldown"}},
+        {"no spacing",
+         with([](Json&, Json& menu) { menu["_buttonSpacing"] = 0; }),
+         {"_buttonSpacing", "above 0"}},
+        {"arrays given by hand",
+         with([](Json&, Json& menu) { menu["_buttonIndex"] = {"Canvas/Strip"}; }),
+         {"_buttonIndex", "_weapons"}},
+    };
+    ExpectRefused(cases, [&](const std::string& text) {
+        data->LoadSceneText(engine, "Main", text, "Main.json");
+    });
+}
+
+} // namespace
+} // namespace sm::test
