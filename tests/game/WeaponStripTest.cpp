@@ -54,6 +54,25 @@ Json Megabomb(const char* offeredIn = nullptr) {
 /// Visible buttons in strip order: name and distance from the strip's left edge.
 using Placed = std::vector<std::pair<std::string, float>>;
 
+/// The names of the weapons `list` offers in the cities of one camera mode, in order.
+std::vector<std::string> Offered(const Json& list, bool sideOn) {
+    std::vector<std::string> names;
+    for (const Json& entry : list) {
+        const std::string mode = entry.value("_offeredIn", "both");
+        if (mode == "both" || mode == (sideOn ? "sideOn" : "3D"))
+            names.push_back(entry["_weapon"].get<std::string>().substr(1));
+    }
+    return names;
+}
+
+/// Buttons of `names` laid along the strip from its first place at its spacing.
+Placed Laid(const std::vector<std::string>& names) {
+    Placed placed;
+    for (size_t i = 0; i < names.size(); ++i)
+        placed.emplace_back(names[i], 110.0f + 140.0f * float(i));
+    return placed;
+}
+
 struct StripFixture : GameFixture {
     TempDir dir;
     StripFixture() { engine.SetPrefs(std::make_unique<KeyValueStore>(dir.Path())); }
@@ -94,32 +113,32 @@ struct StripFixture : GameFixture {
 
 TEST_F(StripFixture, AFifthWeaponIsOneEntryInTheListWithItsButtonCooldownAndShots) {
     Json doc = MainScene();
-    MenuOf(doc)["_weapons"].push_back(Megabomb());
+    Json& list = MenuOf(doc)["_weapons"];
+    const size_t n = list.size(); // the new one's index
+    std::vector<std::string> names = Offered(list, true);
+    names.push_back("Megabomb");
+    list.push_back(Megabomb());
     Start(doc, 0);
     Menu& menu = TheMenu();
-    ASSERT_EQ(menu._weaponIndex.size(), 5u);
-    ASSERT_EQ(menu._buttonIndex.size(), 5u);
-    ASSERT_EQ(menu._cooldownIndex.size(), 5u);
-    EXPECT_EQ(menu._weaponIndex[4].Get(), S().Template("Megabomb")->GetComponent<WeaponBase>());
+    ASSERT_EQ(menu._weaponIndex.size(), n + 1);
+    ASSERT_EQ(menu._buttonIndex.size(), n + 1);
+    ASSERT_EQ(menu._cooldownIndex.size(), n + 1);
+    EXPECT_EQ(menu._weaponIndex[n].Get(), S().Template("Megabomb")->GetComponent<WeaponBase>());
     GameObject& button = Get("Canvas/Strip/Weapons/Megabomb");
-    EXPECT_EQ(menu._buttonIndex[4].Get(), button.GetComponent<UiImage>());
-    EXPECT_EQ(menu._cooldownIndex[4].Get(),
+    EXPECT_EQ(menu._buttonIndex[n].Get(), button.GetComponent<UiImage>());
+    EXPECT_EQ(menu._cooldownIndex[n].Get(),
               Get("Canvas/Strip/Weapons/Megabomb/Cooldown").GetComponent<UiImage>());
-    EXPECT_EQ(menu._buttonIndex[4]->GetSprite(), menu._buttonIndex[0]->GetSprite())
+    EXPECT_EQ(menu._buttonIndex[n]->GetSprite(), menu._buttonIndex[0]->GetSprite())
         << "the bomb's icon";
-    EXPECT_EQ(Visible(), (Placed{{"Bomb", 110},
-                                 {"Meteor", 250},
-                                 {"Nuke", 390},
-                                 {"ClusterBomb", 530},
-                                 {"Megabomb", 670}}));
+    EXPECT_EQ(Visible(), Laid(names));
 
     std::optional<Vec2> at = Locate("Megabomb");
     ASSERT_TRUE(at) << "on screen and pressable";
     Tap(*at);
-    EXPECT_EQ(menu._currentWeaponIndex, 4);
-    EXPECT_EQ(Input()._projectile.Get(), menu._weaponIndex[4].Get());
+    EXPECT_EQ(menu._currentWeaponIndex, int(n));
+    EXPECT_EQ(Input()._projectile.Get(), menu._weaponIndex[n].Get());
     Tap({640, 420});
-    EXPECT_GT(menu._cooldownIndex[4]->FillAmount(), 0) << "its own cooldown runs";
+    EXPECT_GT(menu._cooldownIndex[n]->FillAmount(), 0) << "its own cooldown runs";
     EXPECT_EQ(menu._cooldownIndex[0]->FillAmount(), 0) << "the bomb's does not";
     EXPECT_EQ(Report()["weaponsFired"], (Json{{"Megabomb", 1}}));
 }
@@ -136,16 +155,17 @@ TEST_F(StripFixture, AWeaponOfferedInOneCameraModeHasAButtonOnlyInThatModesCitie
         SCOPED_TRACE(std::string(c.offeredIn) + " in city " + std::to_string(c.city));
         Json doc = MainScene();
         Json& list = MenuOf(doc)["_weapons"];
+        std::vector<std::string> names = Offered(list, c.city < 9);
+        const size_t entries = list.size() + 1;
         list.insert(list.begin() + 1, Megabomb(c.offeredIn));
         Start(doc, c.city);
         ASSERT_EQ(Input().GetCamera()->orthographic, c.city < 9);
-        EXPECT_EQ(TheMenu()._buttonIndex.size(), 5u) << "the arrays keep every entry";
-        EXPECT_EQ(TheMenu()._cooldownIndex.size(), 5u);
+        EXPECT_EQ(TheMenu()._buttonIndex.size(), entries) << "the arrays keep every entry";
+        EXPECT_EQ(TheMenu()._cooldownIndex.size(), entries);
         EXPECT_EQ(Locate("Megabomb").has_value(), c.shown);
-        const Placed closedUp = {
-            {"Bomb", 110}, {"Meteor", 250}, {"Nuke", 390}, {"ClusterBomb", 530}};
-        const Placed withIt = {
-            {"Bomb", 110}, {"Megabomb", 250}, {"Meteor", 390}, {"Nuke", 530}, {"ClusterBomb", 670}};
+        const Placed closedUp = Laid(names);
+        names.insert(names.begin() + 1, "Megabomb");
+        const Placed withIt = Laid(names);
         EXPECT_EQ(Visible(), c.shown ? withIt : closedUp);
         if (!c.shown)
             continue;
@@ -163,7 +183,10 @@ TEST_F(StripFixture, AListTheStripCannotBeMadeFromIsRefusedAtLoad) {
     auto adding = [&](Json entry) {
         return with([&](Json&, Json& menu) { menu["_weapons"].push_back(entry); });
     };
-    const std::string list = "Main.json: " + MenuPath(MainScene()) + "/_weapons/4";
+    const Json doc = MainScene();
+    const std::string list =
+        "Main.json: " + MenuPath(doc) + "/_weapons/" +
+        std::to_string(doc[Json::json_pointer(MenuPath(doc))]["_weapons"].size());
     const std::vector<BadCase> cases = {
         {"no icon", adding({{"_weapon", "@Megabomb"}}), {list + "/_icon", "icon"}},
         {"no weapon", adding({{"_icon", "BombIcon"}}), {list + "/_weapon", "template"}},
