@@ -393,8 +393,17 @@ TEST_F(SaucerFixture, TheWeaponStrikesOnTheStreetPlaneSideOnAndAtTheHitPointInTh
     EXPECT_EQ(lightning._target, Vec3(hit.point.x, 14, hit.point.z));
 }
 
-TEST_F(SaucerFixture, ASaucerThatCouldWaitToGoBackIsRefused) {
+TEST_F(SaucerFixture, ASaucerOrLightningThatCouldNotWorkIsRefused) {
+    auto bolts = [](const std::string& beams) {
+        std::string text = SkyScene();
+        const std::string given = R"("_beams": ["Main", "Branch1", "Branch2"])";
+        return text.replace(text.find(given), given.size(), R"("_beams": )" + beams);
+    };
     const BadCase cases[] = {
+        {"no bolts", bolts("[]"), {"/templates/Bolts/components/0/_beams", "main bolt first"}},
+        {"a bolt without its line",
+         bolts(R"(["Main", "Nothing"])"),
+         {"/templates/Bolts", "Nothing"}},
         {"a delayed return",
          SkyScene(R"(, "_delayRecycling": 1)"),
          {"/templates/UFO/components/0/_delayRecycling", "no delay"}},
