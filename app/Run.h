@@ -6,6 +6,7 @@
 #include "app/Screenshots.h"
 #include "app/Script.h"
 #include "app/TimedFiles.h"
+#include "engine/core/Log.h"
 #include "engine/scene/Engine.h"
 
 #include <filesystem>
@@ -57,6 +58,8 @@ private:
     void WriteDueReports(bool atEnd);
     Json Report() const;
 
+    // Lives longest: what the run said many times is summed up after everything else.
+    log::RepeatCount repeats_;
     // The script comes first: a recording it holds changes the options.
     Script script_;
     Options options_;

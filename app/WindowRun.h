@@ -5,6 +5,7 @@
 
 #include "app/Options.h"
 #include "app/WindowInput.h"
+#include "engine/core/Log.h"
 #include "engine/render/Window.h"
 #include "engine/scene/Engine.h"
 
@@ -45,6 +46,8 @@ private:
     void Resized();
     void ApplyAppWishes();
 
+    // Lives longest: what the session said many times is summed up after everything else.
+    log::RepeatCount repeats_;
     Options options_;
     // The window outlives the engine, whose drawing holds the window's context.
     std::unique_ptr<Window> window_;

@@ -110,6 +110,7 @@ Generated Breakable(GeneratorArgs& a, bool storey) {
     int pieces = a.Count("pieces", storey ? 30 : kMinPieces, kMinPieces, kMaxPieces);
     float force = a.Positive("force", 2);
     float density = a.Positive("density", 0.3f);
+    bool collapse = a.Get("collapse", true);
 
     StoreyPart part = storey ? MakeStoreyBody(spec) : MakeRoof(spec);
     // A storey's next one stands on its full height; a roof's top is its box's.
@@ -125,11 +126,9 @@ Generated Breakable(GeneratorArgs& a, bool storey) {
         a.Ctx().Fail(std::string("a storey that can be broken into pieces: ") + e.what());
     }
 
-    Json block = {{"type", "BuildingBlock"},
-                  {"_shatteredBlock", "Shattered"},
-                  {"_forceRequiredToShatter", force},
-                  {"_damagedPSPrefab", dust},
-                  {"_nextSection", "Block/Top"}};
+    Json block = {{"type", "BuildingBlock"},          {"_shatteredBlock", "Shattered"},
+                  {"_forceRequiredToShatter", force}, {"_damagedPSPrefab", dust},
+                  {"_nextSection", "Block/Top"},      {"_collapse", collapse}};
     if (!fire.empty())
         block["_firePSPrefab"] = fire;
     if (!roof.empty())
@@ -154,12 +153,12 @@ Generated Breakable(GeneratorArgs& a, bool storey) {
 void RegisterCityTemplates(LevelData& data) {
     auto breakable = [](bool storey) {
         return [storey](const Json& args, LoadContext& ctx) {
-            std::initializer_list<const char*> storeyKeys = {"style",  "size",     "tint",   "seed",
-                                                             "pieces", "material", "dust",   "fire",
-                                                             "roof",   "force",    "density"};
-            std::initializer_list<const char*> roofKeys = {"style",  "size",     "tint", "seed",
-                                                           "pieces", "material", "dust", "fire",
-                                                           "force",  "density"};
+            std::initializer_list<const char*> storeyKeys = {
+                "style", "size", "tint", "seed",  "pieces",  "material",
+                "dust",  "fire", "roof", "force", "density", "collapse"};
+            std::initializer_list<const char*> roofKeys = {"style",  "size",     "tint",    "seed",
+                                                           "pieces", "material", "dust",    "fire",
+                                                           "force",  "density",  "collapse"};
             GeneratorArgs a(args, ctx, storey ? storeyKeys : roofKeys);
             return Breakable(a, storey);
         };

@@ -4,9 +4,9 @@
 //   "Office": {"generator": "storey", "style": "glassOffice", "size": [6, 3, 5],
 //              "tint": "#ffffff", "seed": 1, "pieces": 30, "material": "City",
 //              "dust": "@Dust", "fire": "@Fire", "roof": "@OfficeRoof",
-//              "force": 2, "density": 0.3}
+//              "force": 2, "density": 0.3, "collapse": true}
 //
-// becomes
+// ("collapse": false leaves the storey standing when the one below it breaks) becomes
 //
 //   Office
 //     Block        layer 10: the intact storey (mesh, box collider, BuildingBlock)

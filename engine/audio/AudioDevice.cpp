@@ -4,7 +4,12 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
+
+#include <alsa/error.h>
 
 namespace sm {
 namespace {
@@ -12,6 +17,39 @@ namespace {
 // Frames mixed per Render call on the null device, and asked of SDL per callback: about
 // 21 ms, short enough that a sound starts promptly after the game asks for it.
 constexpr size_t kBlockFrames = 1024;
+
+// libasound has one error handler for the whole process, and SDL's thread that lists devices
+// swaps it too (to silence its own search), so the handler set here may still be called after
+// the quiet time; then it says what the library's own would.
+std::atomic<bool> alsaQuiet{false};
+
+void AlsaMessage(const char*, int, const char*, int err, const char* fmt, ...) {
+    if (alsaQuiet)
+        return;
+    char text[512];
+    va_list args;
+    va_start(args, fmt);
+    std::vsnprintf(text, sizeof text, fmt, args);
+    va_end(args);
+    log::Warning(std::string("ALSA: ") + text + (err ? std::string(": ") + snd_strerror(err) : ""));
+}
+
+// SDL's ALSA driver, finding no sound card, lets libasound write eight lines and more to
+// stderr before SDL's own error says the same in one. They are not written while SDL opens
+// the output.
+class QuietAlsa {
+public:
+    QuietAlsa() {
+        alsaQuiet = true;
+        snd_lib_error_set_handler(&AlsaMessage);
+    }
+    ~QuietAlsa() {
+        snd_lib_error_set_handler(nullptr);
+        alsaQuiet = false;
+    }
+    QuietAlsa(const QuietAlsa&) = delete;
+    QuietAlsa& operator=(const QuietAlsa&) = delete;
+};
 
 // SDL's audio subsystem, reference-counted by SDL itself.
 class AudioSubsystem {
@@ -109,8 +147,11 @@ void NullAudioDevice::Advance(double seconds) {
 std::unique_ptr<AudioDevice> OpenAudioDevice(std::shared_ptr<Mixer> mixer, AudioOutput output) {
     if (output == AudioOutput::Auto) {
         std::string whyNot;
-        if (auto device = SdlAudioDevice::Open(mixer, whyNot))
-            return device;
+        {
+            QuietAlsa alsa;
+            if (auto device = SdlAudioDevice::Open(mixer, whyNot))
+                return device;
+        }
         log::Info("audio: no sound device (" + whyNot + "); mixing into the null device");
     }
     return std::make_unique<NullAudioDevice>(std::move(mixer));

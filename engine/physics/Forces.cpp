@@ -38,8 +38,9 @@ btScalar Limit(btScalar change, btScalar limit) {
 void PhysicsWorld::Impl::WarnClamp(BodyRecord& body) {
     if (!body.warnedClamp) {
         body.warnedClamp = true;
-        log::Warning("physics: clamped a push that would have thrown a body out of the world; "
-                     "further ones for it are not logged");
+        log::Repeating(log::Level::Warning,
+                       "physics: clamped a push that would have thrown a body out of the world; "
+                       "a body is counted once");
     }
 }
 

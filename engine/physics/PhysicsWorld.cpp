@@ -72,8 +72,8 @@ bool PhysicsWorld::Impl::Accept(BodyRecord& body, bool finite, const char* what)
         return true;
     if (!body.warnedRefusal) {
         body.warnedRefusal = true;
-        log::Warning(std::string("physics: refused a non-finite ") + what +
-                     " for a body; further refusals for it are not logged");
+        log::Repeating(log::Level::Warning, std::string("physics: refused a non-finite ") + what +
+                                                " for a body; a body is counted once");
     }
     return false;
 }

@@ -1,6 +1,7 @@
 #include "game/city/BillboardSpawner.h"
 
 #include "engine/scene/Engine.h"
+#include "game/city/BuildingSpawner.h"
 #include "game/city/BuildingToSpawn.h"
 
 namespace sm {
@@ -22,7 +23,10 @@ void BillboardSpawner::OnStart() {
     if (!sign)
         return;
     const Transform& t = GetTransform();
-    GetScene().Instantiate(*sign, t.Position(), t.Rotation(), &GetTransform());
+    GameObject& placed = GetScene().Instantiate(*sign, t.Position(), t.Rotation(), &GetTransform());
+    // A sign under a building stands on it, and comes down with it.
+    if (BuildingSpawner* building = GetGameObject().GetComponentInParent<BuildingSpawner>())
+        building->Carry(placed);
 }
 
 } // namespace sm

@@ -1,7 +1,9 @@
 #include "game/city/BuildingBlock.h"
 
 #include "engine/physics/PhysicsSystem.h"
+#include "game/city/BuildingSpawner.h"
 #include "game/city/CombineShatterMesh.h"
+#include "game/city/DebrisManager.h"
 #include "game/city/PieceRigidbody.h"
 #include "game/frame/AudioController.h"
 #include "game/frame/Game.h"
@@ -40,6 +42,7 @@ void BuildingBlock::Describe(Fields<BuildingBlock>& f) {
     f.Field("_nextSection", &BuildingBlock::_nextSection);
     f.Field("_roofPrefab", &BuildingBlock::_roofPrefab);
     f.Field("CarManager", &BuildingBlock::CarManager);
+    f.Field("_collapse", &BuildingBlock::_collapse);
     f.Method("Shatter", &BuildingBlock::Shatter);
 }
 
@@ -65,8 +68,23 @@ void BuildingBlock::OnCreate() {
 }
 
 void BuildingBlock::OnCollisionEnter(const Collision& collision) {
-    if (!_shattered && glm::length(collision.impulse) >= _forceRequiredToShatter)
+    if (_shattered)
+        return;
+    if (glm::length(collision.impulse) >= _forceRequiredToShatter)
         Shatter(0);
+    else
+        Crush(collision.gameObject);
+}
+
+// Loose rubble bears no storey: one coming down goes through it to what holds, the ground or
+// a standing storey, and breaks there. Under the falling storey, the piece is out of sight.
+void BuildingBlock::Crush(GameObject* other) {
+    if (!_collapse || !other || other->Layer() != layers::kPieces ||
+        !other->GetComponent<PieceRigidbody>())
+        return;
+    const GameObject* parent = GetGameObject().Parent();
+    if (parent && parent->GetComponentInParent<Rigidbody>())
+        GetScene().Destroy(*other);
 }
 
 void BuildingBlock::Shatter(int damage) {
@@ -106,6 +124,8 @@ void BuildingBlock::Shatter(int damage) {
     GetGameObject().SetActive(false);
     if (sm::CarManager* street = CarManager.Get())
         street->SetStopSpawn(true);
+    if (BuildingSpawner* building = Building.Get())
+        building->Collapse(*this);
 }
 
 } // namespace sm

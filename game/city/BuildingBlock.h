@@ -11,6 +11,7 @@
 namespace sm {
 
 struct Collision;
+class BuildingSpawner;
 class Recyclable;
 
 class BuildingBlock : public Component {
@@ -29,6 +30,13 @@ public:
     std::vector<Ref<Rigidbody>> _childRigidbodies;
     /// The street's car spawner; set when the building is generated.
     Ref<sm::CarManager> CarManager;
+    /// Falls when the block under it breaks, with everything standing on it, goes through the
+    /// loose rubble it comes down on to what holds, and takes the signs on it along when it
+    /// breaks itself. Off, it stays where it stood.
+    bool _collapse = true;
+    /// The building whose stack it is part of; set when the building is generated, empty for a
+    /// block placed by itself.
+    Ref<BuildingSpawner> Building;
 
     static void Describe(Fields<BuildingBlock>& f);
     void CheckLoaded(LoadContext& ctx) const;
@@ -37,13 +45,17 @@ public:
     void OnCollisionEnter(const Collision& collision) override;
 
     /// Damage of 1 or more wears the hit points down and shatters at 0; 0 or less shatters at
-    /// once. A shattered block ignores every later call.
+    /// once. A shattered block ignores every later call. What stood on it then loses its hold
+    /// (BuildingSpawner::Collapse).
     void Shatter(int damage);
 
     /// Pieces it let go of when it shattered.
     int PiecesReleased() const { return piecesReleased_; }
 
 private:
+    /// A falling block destroys a loose piece it comes down on.
+    void Crush(GameObject* other);
+
     int piecesReleased_ = 0;
 };
 

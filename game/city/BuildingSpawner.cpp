@@ -3,11 +3,26 @@
 #include "engine/scene/Engine.h"
 #include "game/city/BuildingBlock.h"
 #include "game/city/BuildingToSpawn.h"
+#include "game/city/DebrisManager.h"
 #include "game/traffic/CarManager.h"
 
 #include <string>
 
 namespace sm {
+
+namespace {
+/// A load this little above a part's foot still stands on that part.
+constexpr float kFootTolerance = 0.01f;
+
+/// What a block's pieces weigh together: the weight of the block standing.
+float Weight(const BuildingBlock& block) {
+    float mass = 0;
+    for (const Ref<Rigidbody>& piece : block._childRigidbodies)
+        if (const Rigidbody* body = piece.Get())
+            mass += body->mass;
+    return mass;
+}
+} // namespace
 
 void BuildingSpawner::Describe(Fields<BuildingSpawner>& f) {
     f.Field("_buildings", &BuildingSpawner::_buildings);
@@ -37,9 +52,8 @@ void BuildingSpawner::LinkToStreet(GameObject& placed, const Ref<CarManager>& st
 
 std::vector<BuildingBlock*> BuildingSpawner::Storeys() const {
     std::vector<BuildingBlock*> blocks;
-    for (Transform* storey = _building ? &_building->GetTransform() : nullptr;
-         storey && storey != &GetTransform(); storey = storey->Parent())
-        if (BuildingBlock* block = StoreyBlock(storey->GetGameObject()))
+    for (auto part = stack_.rbegin(); part != stack_.rend(); ++part)
+        if (BuildingBlock* block = part->block.Get(); block && !part->roof)
             blocks.push_back(block);
     return blocks;
 }
@@ -87,7 +101,8 @@ void BuildingSpawner::OnCreate() {
     if (_noRoof || !top || !at)
         return;
     if (GameObject* roof = top->_roofPrefab.Get())
-        GetScene().Instantiate(*roof, at->Position(), math::Euler(rot), &GetTransform());
+        Stack(GetScene().Instantiate(*roof, at->Position(), math::Euler(rot), &GetTransform()),
+              true);
 }
 
 GameObject* BuildingSpawner::StoreyTemplate() const {
@@ -103,15 +118,102 @@ void BuildingSpawner::InstantiateStory(const Transform& pos, const Vec3& rot) {
     GameObject& storey =
         GetScene().Instantiate(*original, pos.Position(), math::Euler(rot), &GetTransform());
     _building = &storey;
-    if (BuildingBlock* block = StoreyBlock(storey)) {
+    if (BuildingBlock* block = StoreyBlock(storey))
         block->CarManager = _carManager;
-        // Hiding a broken storey's block must not hide its pieces, nor must the storeys above
-        // carry them along: they hang from the spawner.
-        if (GameObject* shattered = block->_shatteredBlock.Get())
-            shattered->GetTransform().SetParent(&GetTransform(), true);
-    }
     if (below)
         storey.GetTransform().SetParent(&below->GetTransform(), true);
+    Stack(storey, false);
+}
+
+void BuildingSpawner::Stack(GameObject& root, bool roof) {
+    BuildingBlock* block = StoreyBlock(root);
+    if (!block)
+        return;
+    block->Building = this;
+    stack_.push_back({&root, block, roof});
+    // Hiding a broken part's block must not hide its pieces, nor must the parts above, or a
+    // falling body, carry them along: they hang from the spawner.
+    if (GameObject* shattered = block->_shatteredBlock.Get())
+        shattered->GetTransform().SetParent(&GetTransform(), true);
+    // Made after the registry was filled: entered here, so that a lookup finds them.
+    if (DebrisManager* registry = DebrisManager::Instance.Get())
+        if (const GameObject* pieces = block->_shatteredBlock.Get())
+            registry->Register(*pieces);
+}
+
+void BuildingSpawner::Carry(GameObject& load) {
+    float y = load.GetTransform().Position().y;
+    size_t on = stack_.size();
+    for (size_t i = 0; i < stack_.size(); ++i)
+        if (const GameObject* root = stack_[i].root.Get();
+            root && root->GetTransform().Position().y <= y + kFootTolerance)
+            on = i;
+    if (on < stack_.size())
+        loads_.push_back({&load, on});
+}
+
+size_t BuildingSpawner::PartOf(const BuildingBlock& block) const {
+    for (size_t i = 0; i < stack_.size(); ++i)
+        if (stack_[i].block.Get() == &block)
+            return i;
+    return stack_.size();
+}
+
+void BuildingSpawner::Collapse(const BuildingBlock& shattered) {
+    size_t at = PartOf(shattered);
+    if (at == stack_.size())
+        return;
+    for (const Load& load : loads_)
+        if (GameObject* object = load.object.Get(); object && load.on == at && shattered._collapse)
+            object->SetActive(false);
+    GameObject* root = stack_[at].root.Get();
+    Rigidbody* carrier = root ? root->GetComponent<Rigidbody>() : nullptr;
+    bool top = at + 1 == stack_.size();
+    // The falling part it was the foot of has moved on to a body of its own, or ends here:
+    // the body holds nothing any more.
+    if (bool dropped = !top && Drop(at + 1); carrier && (dropped || top))
+        GetScene().Destroy(*carrier);
+}
+
+bool BuildingSpawner::Drop(size_t from) {
+    GameObject* root = stack_[from].root.Get();
+    const BuildingBlock* foot = stack_[from].block.Get();
+    if (!root || !foot || foot->_shattered || !foot->_collapse)
+        return false;
+    Rigidbody* carrier = root->GetComponentInParent<Rigidbody>();
+    Vec3 velocity = carrier ? carrier->Velocity() : Vec3(0);
+    Transform& unit = root->GetTransform();
+    unit.SetParent(&GetTransform(), true);
+    // Up to the next broken part: what stands above that is held by nothing of this one. The
+    // storeys hang from each other already; the roof and the loads join them.
+    size_t end = from + 1;
+    while (end < stack_.size() && stack_[end].block && !stack_[end].block->_shattered)
+        ++end;
+    for (size_t i = from + 1; i < end; ++i)
+        if (GameObject* part = stack_[i].root.Get(); part && !part->GetTransform().IsChildOf(unit))
+            part->GetTransform().SetParent(&unit, true);
+    for (const Load& load : loads_)
+        if (GameObject* object = load.object.Get(); object && load.on >= from && load.on < end)
+            object->GetTransform().SetParent(&unit, true);
+    // The body it rode in, if any, now carries only the parts below it.
+    for (size_t foot = from; carrier && foot-- > 0;)
+        if (stack_[foot].root == &carrier->GetGameObject()) {
+            SetWeight(*carrier, foot, from);
+            break;
+        }
+    Rigidbody* body = root->AddComponent<Rigidbody>();
+    SetWeight(*body, from, end);
+    body->SetVelocity(velocity);
+    return true;
+}
+
+void BuildingSpawner::SetWeight(Rigidbody& body, size_t from, size_t end) const {
+    float mass = 0;
+    for (size_t i = from; i < end; ++i)
+        if (const BuildingBlock* block = stack_[i].block.Get(); block && !block->_shattered)
+            mass += Weight(*block);
+    if (mass > 0)
+        body.SetMass(mass);
 }
 
 } // namespace sm

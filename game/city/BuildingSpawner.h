@@ -1,6 +1,8 @@
 #pragma once
 // Builds one building where it stands: a random number of identical storeys stacked on each
-// other's top section, all at one random yaw, and a roof on the last one.
+// other's top section, all at one random yaw, and a roof on the last one. It keeps the stack
+// it built, so that when a storey breaks, what stood on it (the storeys above, the roof and
+// the signs on them) can come down as one body without a search of the scene.
 
 #include "engine/scene/GameObject.h"
 
@@ -10,6 +12,7 @@ namespace sm {
 
 class BuildingBlock;
 class CarManager;
+class Rigidbody;
 
 class BuildingSpawner : public Component {
 public:
@@ -51,9 +54,42 @@ public:
     /// The blocks of the storeys it built, top first.
     std::vector<BuildingBlock*> Storeys() const;
 
+    /// `load` (a sign, say) stands on the building: on the highest part of the stack whose
+    /// foot is not above the load's own position. It falls with that part and breaks with it.
+    void Carry(GameObject& load);
+    /// One of its blocks has just shattered: what stood on it loses its hold. The part above
+    /// it, if that block lets it (_collapse), falls as one rigid body together with everything
+    /// on it; the loads on the shattered block break with it.
+    void Collapse(const BuildingBlock& shattered);
+
 private:
+    /// One part of the stack: a storey, or the roof on top.
+    struct Part {
+        Ref<GameObject> root;
+        Ref<BuildingBlock> block;
+        bool roof = false;
+    };
+    struct Load {
+        Ref<GameObject> object;
+        size_t on = 0; ///< index of the part it stands on
+    };
+
     /// The chosen storey template, or nullptr when there is none to use.
     GameObject* StoreyTemplate() const;
+    /// Adds `root` (a storey or the roof just cloned) to the top of the stack, hangs its
+    /// shattered version from the spawner and enters its pieces in the piece registry.
+    void Stack(GameObject& root, bool roof);
+    /// Makes part `from` and everything above it one falling body, moving on at the speed of
+    /// the body it rode in before. False when that part cannot fall (it is broken, or its block
+    /// does not collapse).
+    bool Drop(size_t from);
+    /// Gives `body` the weight of the unbroken parts from `from` up to, not with, `end`.
+    void SetWeight(Rigidbody& body, size_t from, size_t end) const;
+    /// The part of `block`, or the stack's size when it is none of this building's.
+    size_t PartOf(const BuildingBlock& block) const;
+
+    std::vector<Part> stack_; ///< bottom first
+    std::vector<Load> loads_;
 };
 
 } // namespace sm

@@ -1,6 +1,7 @@
 #pragma once
 // The piece registry: for every object on the piece layer loaded with the scene, its own rigid
-// body. Filled once when the manager is created and never updated.
+// body, filled when the manager is created; the city's pieces, made later, are entered by the
+// building that makes their storey.
 
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/GameObject.h"
@@ -23,8 +24,7 @@ public:
     /// The registered body of `piece`; nullptr for an object the registry does not hold, one
     /// entered without a body, or one whose body is gone.
     Rigidbody* Lookup(const GameObject& piece) const;
-
-private:
+    /// Enters every object on the piece layer at `object` and below it, active or not.
     void Register(const GameObject& object);
 };
 

@@ -17,13 +17,19 @@ void PoolManager::OnCreate() {
 
 std::deque<Ref<Recyclable>>& PoolManager::ShouldPool(Recyclable& poolObject) {
     const std::string& name = poolObject.GetGameObject().Name();
+    // A returned instance may have changed in use (a meteor has left its trail behind), and
+    // clones of it would share what it lost: batches come from the prototype. An object the
+    // pool never handed out is its own.
+    Ref<Recyclable>& prototype = prototypes_.try_emplace(name).first->second;
+    if (!prototype)
+        prototype = &poolObject;
     auto it = _recycledPool.find(name);
     if (it == _recycledPool.end()) {
         it = _recycledPool.emplace(name, std::deque<Ref<Recyclable>>{}).first;
-        PoolObjects(poolObject, it->second);
+        PoolObjects(*prototype, it->second);
     }
     if (it->second.empty())
-        PoolObjects(poolObject, it->second);
+        PoolObjects(*prototype, it->second);
     return it->second;
 }
 
@@ -52,6 +58,7 @@ Recyclable* PoolManager::NewRecyclable(Recyclable* poolObject, const Vec3& posit
                                        const Quat& rotation) {
     if (!poolObject)
         return nullptr;
+    prototypes_[poolObject->GetGameObject().Name()] = poolObject;
     auto& queue = ShouldPool(*poolObject);
     // Clones destroyed behind the pool's back are skipped.
     while (!queue.empty() && !queue.front())

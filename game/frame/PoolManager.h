@@ -50,6 +50,9 @@ private:
     void PoolObjects(Recyclable& poolObject, std::deque<Ref<Recyclable>>& queue);
 
     std::map<std::string, Counts> stats_;
+    /// What each name's batches are cloned from: the object NewObject was last given, or an
+    /// object returned that the pool never handed out.
+    std::map<std::string, Ref<Recyclable>> prototypes_;
 };
 
 } // namespace sm

@@ -13,7 +13,22 @@ void Clusterbomb::FireWeapon2D(InputProcess& inputProcess) {
     if (!camera)
         return;
     Vec3 world = camera->ScreenToWorldPoint(Vec3(GetEngine().GetPointer().Position(), 0));
-    GetTransform().SetPosition(Vec3(world.x, kDropHeight, 0));
+    Drop(Vec3(world.x, kDropHeight, 0), kBurstHeight);
+}
+
+void Clusterbomb::FireWeapon3D(InputProcess& inputProcess) {
+    RayHit hit;
+    if (!inputProcess.Raycast3D(hit)) {
+        CallBaseRecycle();
+        return;
+    }
+    const float burst = hit.point.y + _burstAboveTarget;
+    Drop(Vec3(hit.point.x, burst + kDropHeight - kBurstHeight, hit.point.z), burst);
+}
+
+void Clusterbomb::Drop(const Vec3& start, float burstHeight) {
+    GetTransform().SetPosition(start);
+    burstHeight_ = burstHeight;
     if (Rigidbody* body = GetGameObject().GetComponent<Rigidbody>()) {
         body->SetVelocity(Vec3(0, -kDropSpeed, 0));
         body->SetAngularVelocity(GetRandom().InsideUnitSphere() * kSpin);
@@ -25,10 +40,11 @@ void Clusterbomb::CheckLoaded(LoadContext& ctx) const {
     CheckBody(ctx);
     ctx.Require(bool(_bombObject), "_bombObject", "what it bursts into (a pooled object)");
     ctx.Require(_bombsToSpawn >= 0, "_bombsToSpawn", "a number of bombs to burst into, 0 or more");
+    ctx.Require(_burstAboveTarget > 0, "_burstAboveTarget", "a burst height above 0");
 }
 
 void Clusterbomb::OnUpdate() {
-    if (GetTransform().Position().y < kBurstHeight)
+    if (GetTransform().Position().y < burstHeight_)
         Detonate();
 }
 

@@ -8,7 +8,6 @@
 #include "game/ui/SkyChanger.h"
 
 #include <algorithm>
-#include <span>
 
 #include <glm/geometric.hpp>
 
@@ -40,13 +39,15 @@ void Explosive::Explode(Component& self, const Vec3& blastPosition, const BlastV
     PhysicsSystem* physics = PhysicsSystem::Of(self.GetScene());
     if (!physics)
         return;
-    found_.resize(kMaxColliders);
-    int n =
-        physics->OverlapSphere(blastPosition, _blastRadius, std::span(found_), _blastHitLayerMask);
+    // Every collider in the sphere, however crowded: a fixed buffer would leave the rest of a
+    // busy sphere (a storey among a thousand pieces) untouched. The list is this call's own,
+    // so an explosion set off inside the loop cannot disturb it.
+    const std::vector<Collider*> found =
+        physics->OverlapSphere(blastPosition, _blastRadius, _blastHitLayerMask);
     // Destruction waits for the end of the step, so every collider found outlives the loop,
     // nested explosions included.
-    for (int i = 0; i < n; ++i) {
-        GameObject& hit = found_[size_t(i)]->GetGameObject();
+    for (Collider* collider : found) {
+        GameObject& hit = collider->GetGameObject();
         if (hit.Layer() == layers::kBlocks)
             HitStorey(self, hit, blastPosition, variant);
         else

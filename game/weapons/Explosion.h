@@ -100,9 +100,6 @@ inline const BlastVariant kBeam{std::nullopt,
 /// DescribeExplosive.
 class Explosive {
 public:
-    /// Colliders one explosion examines at most; the rest of a crowded sphere is left alone.
-    static constexpr size_t kMaxColliders = 1024;
-
     float _explosionForce = 5;
     float _blastRadius = 5;
     float _disintegrateRadius = 1;
@@ -142,9 +139,6 @@ private:
                  const BlastVariant& variant);
     void DisintegrateOrPush(Component& self, Rigidbody& body, const Vec3& forceCentre,
                             const BlastVariant& variant);
-
-    // Made once and reused: an explosion set off inside this one has a buffer of its own.
-    std::vector<Collider*> found_;
 };
 
 } // namespace sm

@@ -190,5 +190,24 @@ TEST(PlayOrDemo, OnAServerNothingButOurLineAndTheReportIsPrinted) {
                       "XDG_RUNTIME_DIR ASAN_OPTIONS=detect_leaks=0:abort_on_error=1");
 }
 
+// A window on a machine with no sound card, through SDL's ALSA driver: libasound's own
+// complaints stay off the output, and one line says there is no sound device.
+TEST(WindowRun, WithoutASoundDeviceOneLineSaysSo) {
+    std::string out;
+    // Under the sanitizers: the offscreen driver's EGL libraries leave a small allocation
+    // behind that the leak checker cannot name, whatever the sound driver. The window tests
+    // in this process check our own code for leaks.
+    ASSERT_EQ(RunBinary("--frames 3 --data " + kData + " --scene Shot", out,
+                        "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=alsa "
+                        "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"),
+              0)
+        << out;
+    EXPECT_EQ(out.find("ALSA lib"), std::string::npos) << out;
+    EXPECT_LE(std::count(out.begin(), out.end(), '\n'), 1) << out;
+    if (!out.empty()) {
+        EXPECT_EQ(out.rfind("audio: no sound device (", 0), 0u) << out;
+    }
+}
+
 } // namespace
 } // namespace sm::app

@@ -1,4 +1,5 @@
 #include "app/Run.h"
+#include "engine/core/Log.h"
 #include "engine/data/LevelData.h"
 #include "engine/scene/GameObject.h"
 #include "tests/app/RunBinary.h"
@@ -108,6 +109,25 @@ TEST(HeadlessRun, ReportsAtGivenTimesShowTheRunAsItStoodThen) {
     EXPECT_THROW(RunOnce(o), UsageError) << "after the end of the run";
     o.reportsAt = {{1, dir / "no-such-folder/r.json"}};
     EXPECT_THROW(RunOnce(o), std::runtime_error);
+}
+
+TEST(HeadlessRun, AMessageRepeatedThroughTheRunIsSaidOnceAndCountedAtItsEnd) {
+    std::vector<std::string> lines;
+    const log::Sink previous =
+        log::SetSink([&](log::Level, const std::string& m) { lines.push_back(m); });
+    {
+        Options o = TinyRun(1);
+        o.frames = 30;
+        HeadlessRun run(o, [](Engine& e) {
+            e.Service<LevelData>()->Register<Wanderer>();
+            e.AddFrameStartHook([] { log::Repeating(log::Level::Warning, "the same again"); });
+        });
+        run.Run();
+        EXPECT_EQ(lines.size(), 1u) << "said once while the run lasts";
+    }
+    log::SetSink(previous);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1], "the same again (30 times in this run)");
 }
 
 // A heap of crates falling onto a slab: enough awake bodies for the comparison with the bare

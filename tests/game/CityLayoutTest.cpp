@@ -9,6 +9,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "game/city/BuildingBlock.h"
 #include "game/city/BuildingSpawner.h"
+#include "game/city/DebrisManager.h"
 #include "game/city/PieceRigidbody.h"
 #include "game/frame/CameraInstance.h"
 #include "game/traffic/Car.h"
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <fstream>
 #include <set>
+#include <sstream>
 
 namespace sm::test {
 namespace {
@@ -106,16 +108,24 @@ app::Options CityRun(int city, int64_t frames) {
     return o;
 }
 
+/// A run of `city` in which the script selects `weapon` by its button and taps once, `where`
+/// being the tap's place as a script writes it (`"world": [x, y, z]`, `"at": [x, y]`); its
+/// report.
+Json ShotRun(int city, const std::string& weapon, const std::string& where, int64_t frames) {
+    TempDir dir;
+    std::ofstream(dir / "shot.json") << R"([{"t": 0.3, "do": "press", "name": ")" << weapon
+                                     << R"("}, {"t": 0.6, "do": "tap", )" << where << "}]";
+    app::Options o = CityRun(city, frames);
+    o.scriptFile = dir / "shot.json";
+    return app::HeadlessRun(o).Run();
+}
+
 /// A run of `city` in which the script selects the bomb by its button and drops one on
 /// `target`; its report.
 Json BombRun(int city, const Vec3& target, int64_t frames) {
-    TempDir dir;
-    std::ofstream(dir / "bomb.json") << R"([{"t": 0.3, "do": "press", "name": "Bomb"},
-                                           {"t": 0.6, "do": "tap", "world": [)"
-                                     << target.x << ", " << target.y << ", " << target.z << "]}]";
-    app::Options o = CityRun(city, frames);
-    o.scriptFile = dir / "bomb.json";
-    return app::HeadlessRun(o).Run();
+    std::ostringstream where;
+    where << R"("world": [)" << target.x << ", " << target.y << ", " << target.z << "]";
+    return ShotRun(city, "Bomb", where.str(), frames);
 }
 
 TEST(CityLayouts, EveryLayoutBuildsACityOfBreakableStoreysSeenFromItsOwnCamera) {
@@ -171,6 +181,46 @@ TEST(CityLayouts, ABombChosenByItsButtonShattersTheStoreyItHits) {
         EXPECT_EQ(r["explosions"].get<int>() - r.value("carsExploded", 0), 1) << r.dump(2);
         EXPECT_GE(r["blocksShattered"].get<int>(), 1);
         EXPECT_GE(r["lightFlashes"].get<int>(), 1);
+    }
+}
+
+// How far one shot's destruction reaches, per layout: one bomb tapped at the left, the middle
+// and the right of the screen breaks no more than its share of the city's storeys (a third of a
+// side-on street, 15 % of the grid city), while one nuke still flattens nine in ten. Six
+// seconds of game time, undrawn: the bomb lands in the first, and what it brings down has come
+// to rest by the sixth (the counts are the same at fifteen). 2 to 4 s a layout.
+struct OneShot : ::testing::TestWithParam<int> {};
+
+TEST_P(OneShot, ABombBreaksItsShareOfTheCityAndANukeNineInTen) {
+    constexpr int64_t kFrames = 6 * 60;
+    const int city = GetParam();
+    const float share = city >= 9 ? 0.15f : 1.0f / 3;
+    for (int x : {300, 640, 1000}) {
+        SCOPED_TRACE("bomb at x = " + std::to_string(x));
+        Json r = ShotRun(city, "Bomb", "\"at\": [" + std::to_string(x) + ", 300]", kFrames);
+        ASSERT_EQ(r["weaponsFired"]["Bomb"], 1);
+        int total = r["blocksTotal"];
+        EXPECT_GE(r["blocksShattered"].get<int>(), 1) << "it hit something";
+        EXPECT_LE(r["blocksShattered"].get<int>(), share * float(total)) << r.dump(2);
+    }
+    Json nuke = ShotRun(city, "Nuke", R"("at": [640, 300])", kFrames);
+    EXPECT_GE(nuke["blocksShattered"].get<float>(), 0.9f * nuke["blocksTotal"].get<float>());
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLayout, OneShot, ::testing::Values(0, 3, 6, 9),
+                         [](const auto& info) { return "City" + std::to_string(info.param); });
+
+TEST(CityLayouts, EveryPieceOfTheCityIsInThePieceRegistry) {
+    for (int city : {0, 3, 6, 9}) {
+        SCOPED_TRACE(city);
+        app::HeadlessRun run(CityRun(city, 2));
+        run.Run();
+        const DebrisManager& registry = *DebrisManager::Instance;
+        auto blocks = run.GetEngine().CurrentScene()->FindObjectsOfType<BuildingBlock>(true);
+        ASSERT_FALSE(blocks.empty());
+        for (const BuildingBlock* b : blocks)
+            for (const Ref<Rigidbody>& piece : b->_childRigidbodies)
+                ASSERT_EQ(registry.Lookup(piece->GetGameObject()), piece.Get());
     }
 }
 

@@ -17,8 +17,10 @@
 
 #include <glm/geometric.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace sm::test {
@@ -262,6 +264,34 @@ TEST_F(ExplosionFixture, OneBlastShattersPushesAndCrumblesTheNearestPiece) {
     }
 }
 
+TEST_F(ExplosionFixture, ACrowdedSphereHasEveryColliderInItSeen) {
+    // More loose bodies than a fixed query buffer of a thousand would hold, then a storey,
+    // whose colliders the query returns after theirs.
+    std::vector<Rigidbody*> crowd;
+    for (int i = 0; i < 1100; ++i) {
+        GameObject& o = S().CreateObject("Crowd" + std::to_string(i));
+        o.GetTransform().SetPosition(
+            {1.2f * float(i % 11) - 6, 8 + 1.2f * float(i / 11 % 10), 1.2f * float(i / 110) - 5});
+        Rigidbody& body = *o.AddComponent<Rigidbody>();
+        body.SetUseGravity(false);
+        o.AddComponent<BoxCollider>();
+        crowd.push_back(&body);
+    }
+    GameObject& storey = Storey();
+    Frames(1);
+    BuildingBlock& block = *storey.GetComponentInChildren<BuildingBlock>(true);
+
+    sm::Bomb& bomb = Spawn("Bomb", {0, 30, 0});
+    bomb._blastRadius = 30;
+    bomb.Blast({0, 1.5f, 0});
+    EXPECT_TRUE(block._shattered) << "the last collider of the sphere was seen";
+    Frames(2);
+    int still = 0;
+    for (Rigidbody* body : crowd)
+        still += glm::length(body->Velocity()) < 1e-3f;
+    EXPECT_EQ(still, 0) << "bodies of the sphere the blast left alone";
+}
+
 TEST_F(ExplosionFixture, VariantsDifferInCarsListsLookupAndForceCentre) {
     struct Case {
         const char* name;
@@ -345,6 +375,25 @@ TEST_F(ExplosionFixture, MeteorPloughsThroughTheStoreyAndExplodesOnTheGround) {
     EXPECT_EQ(trail.LocalPosition(), Vec3(0));
 }
 
+TEST_F(ExplosionFixture, MeteorsClonedAfterAReturnHaveTrailsOfTheirOwn) {
+    // The pool holds four; all four land, and the first back finds its queue empty.
+    std::vector<sm::Bomb*> landed;
+    for (int i = 0; i < 4; ++i)
+        landed.push_back(&Spawn("Meteor", {20.0f * float(i) + 10, 3, 0}));
+    ASSERT_TRUE(FramesUntil([&] {
+        return std::all_of(landed.begin(), landed.end(), [](sm::Bomb* m) { return m->InPool(); });
+    }));
+    EXPECT_EQ(PoolManager::Instance->Stats().at("Meteor").created, 8);
+    std::set<Transform*> trails;
+    for (int i = 0; i < 8; ++i) {
+        sm::Bomb& meteor = Spawn("Meteor", {5.0f * float(i), 30, 0});
+        ASSERT_TRUE(meteor._trail);
+        EXPECT_EQ(meteor._trail->Parent(), &meteor.GetTransform()) << "meteor " << i;
+        EXPECT_TRUE(trails.insert(meteor._trail.Get()).second)
+            << "meteor " << i << " shares a trail";
+    }
+}
+
 TEST_F(ExplosionFixture, BombExplodesOnceOnFirstContact) {
     sm::Bomb& bomb = Spawn("Bomb", {4, 3, 0});
     ASSERT_TRUE(FramesUntil([&] { return bomb.InPool(); }));
@@ -391,6 +440,57 @@ TEST_F(ExplosionFixture, ClusterBombBurstsBelowItsHeightIntoItsBombs) {
         EXPECT_GT(burst, Clusterbomb::kBurstHeight - 1);
         EXPECT_EQ(InUse("Bomb"), k.bombs);
         EXPECT_EQ(Explosions(), 0) << "the bombs do not set each other off";
+    }
+}
+
+TEST_F(ExplosionFixture, InThreeDimensionsTheClusterBombDropsOverTheTappedPoint) {
+    struct Case {
+        const char* name;
+        Vec2 pointer;
+        std::optional<Vec3> under; // where the pointer's ray meets the scene; none: a miss
+    };
+    const Case cases[] = {
+        {"ground", {}, Vec3(8, 0, 5)},
+        {"front of the wall", {}, Vec3(0, 1.5f, 2.5f)},
+        {"sky", {640, 710}, std::nullopt},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Reload();
+        Camera& camera = *Input().GetCamera();
+        camera.orthographic = false;
+        engine.GetPointer().Move(k.under ? Vec2(camera.WorldToScreenPoint(*k.under)) : k.pointer);
+        Frames(1);
+        Clusterbomb& cluster = Spawn<Clusterbomb>("Cluster3");
+        cluster.FireWeapon(Input());
+        if (!k.under) {
+            EXPECT_TRUE(cluster.InPool()) << "a tap on nothing fires nothing";
+            Frames(60);
+            EXPECT_EQ(InUse("Bomb"), 0);
+            EXPECT_EQ(Explosions(), 0);
+            continue;
+        }
+        const Vec3 under = *k.under;
+        const float burstAt = under.y + cluster._burstAboveTarget;
+        const float fall = Clusterbomb::kDropHeight - Clusterbomb::kBurstHeight;
+        EXPECT_LT(glm::distance(cluster.GetTransform().Position(),
+                                Vec3(under.x, burstAt + fall, under.z)),
+                  1e-2f);
+        ASSERT_TRUE(FramesUntil([&] { return cluster.InPool(); }));
+        const Vec3 burst = cluster.GetTransform().Position();
+        EXPECT_LT(burst.y, burstAt);
+        EXPECT_GT(burst.y, burstAt - 1);
+        EXPECT_LT(glm::distance(Vec2(burst.x, burst.z), Vec2(under.x, under.z)), 1e-2f)
+            << "straight over the point";
+        int bombs = 0;
+        for (Transform* t : Get("Pool").GetTransform().Children()) {
+            GameObject& o = t->GetGameObject();
+            if (o.Name() != "Bomb" || !o.ActiveSelf())
+                continue;
+            ++bombs;
+            EXPECT_LT(glm::distance(o.GetTransform().Position(), burst), 1.0f);
+        }
+        EXPECT_EQ(bombs, 3);
     }
 }
 

@@ -269,6 +269,24 @@ TEST(Body, HugeImpulsesAreClampedAndTheBodyStaysInTheWorld) {
     EXPECT_EQ(log.Count(log::Level::Warning), 1);
 }
 
+TEST(Body, ClampsOnManyBodiesAreSaidOnceInARunAndCountedAtItsEnd) {
+    test::LogCapture log;
+    {
+        log::RepeatCount run;
+        PhysicsWorld world;
+        for (int i = 0; i < 20; ++i) {
+            const test::Solid box = AddBox(world, {3.0f * float(i), 0, 0});
+            world.AddForce(box.body, {1e12f, 0, 0}, ForceMode::Impulse);
+        }
+        world.Step(kStep);
+        EXPECT_EQ(log.Count(log::Level::Warning), 1) << "the first clamp only, while the run lasts";
+    }
+    ASSERT_EQ(log.Count(log::Level::Warning), 2);
+    EXPECT_NE(log.lines[1].message.find("clamped a push"), std::string::npos);
+    EXPECT_NE(log.lines[1].message.find("20 times in this run"), std::string::npos)
+        << log.lines[1].message;
+}
+
 // The same calls on two fresh worlds give the same run, to the last bit.
 TEST(Body, TwoFreshWorldsGiveIdenticalTrajectories) {
     auto run = [] {
