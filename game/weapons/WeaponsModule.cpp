@@ -3,8 +3,12 @@
 #include "engine/data/LevelData.h"
 #include "game/weapons/Bomb.h"
 #include "game/weapons/Clusterbomb.h"
+#include "game/weapons/GravityBeam.h"
+#include "game/weapons/GravityWeapon.h"
 #include "game/weapons/Lightning.h"
 #include "game/weapons/LightningWeapon.h"
+#include "game/weapons/ParticleBeam.h"
+#include "game/weapons/ParticleBeamWeapon.h"
 #include "game/weapons/UFO.h"
 #include "game/weapons/UFOBlast.h"
 #include "game/weapons/UFOShip.h"
@@ -15,6 +19,10 @@ namespace sm {
 void RegisterWeapons(LevelData& data) {
     data.Register<Bomb>();
     data.Register<Clusterbomb>();
+    data.Register<ParticleBeam>();
+    data.Register<ParticleBeamWeapon>();
+    data.Register<GravityBeam>();
+    data.Register<GravityWeapon>();
     data.Register<UFO>();
     data.Register<UFOShip>();
     data.Register<UFOBlast>();

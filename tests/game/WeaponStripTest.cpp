@@ -54,23 +54,25 @@ Json Megabomb(const char* offeredIn = nullptr) {
 /// Visible buttons in strip order: name and distance from the strip's left edge.
 using Placed = std::vector<std::pair<std::string, float>>;
 
-/// The names of the weapons `list` offers in the cities of one camera mode, in order.
-std::vector<std::string> Offered(const Json& list, bool sideOn) {
-    std::vector<std::string> names;
-    for (const Json& entry : list) {
+/// The buttons the menu of `doc` shows side-on or in 3D, in the order and at the places its
+/// list and spacing give them.
+Placed Offered(Json& doc, bool sideOn) {
+    Json& menu = MenuOf(doc);
+    Placed placed;
+    for (const Json& entry : menu["_weapons"]) {
         const std::string mode = entry.value("_offeredIn", "both");
         if (mode == "both" || mode == (sideOn ? "sideOn" : "3D"))
-            names.push_back(entry["_weapon"].get<std::string>().substr(1));
+            placed.emplace_back(entry["_weapon"].get<std::string>().substr(1),
+                                menu["_firstButtonX"].get<float>() +
+                                    menu["_buttonSpacing"].get<float>() * float(placed.size()));
     }
-    return names;
+    return placed;
 }
 
-/// Buttons of `names` laid along the strip from its first place at its spacing.
-Placed Laid(const std::vector<std::string>& names) {
-    Placed placed;
-    for (size_t i = 0; i < names.size(); ++i)
-        placed.emplace_back(names[i], 110.0f + 140.0f * float(i));
-    return placed;
+/// How many entries the main scene's list holds.
+size_t Listed() {
+    Json doc = MainScene();
+    return MenuOf(doc)["_weapons"].size();
 }
 
 struct StripFixture : GameFixture {
@@ -113,32 +115,31 @@ struct StripFixture : GameFixture {
 
 TEST_F(StripFixture, AFifthWeaponIsOneEntryInTheListWithItsButtonCooldownAndShots) {
     Json doc = MainScene();
-    Json& list = MenuOf(doc)["_weapons"];
-    const size_t n = list.size(); // the new one's index
-    std::vector<std::string> names = Offered(list, true);
-    names.push_back("Megabomb");
-    list.push_back(Megabomb());
+    const size_t last = Listed();
+    MenuOf(doc)["_weapons"].push_back(Megabomb());
     Start(doc, 0);
     Menu& menu = TheMenu();
-    ASSERT_EQ(menu._weaponIndex.size(), n + 1);
-    ASSERT_EQ(menu._buttonIndex.size(), n + 1);
-    ASSERT_EQ(menu._cooldownIndex.size(), n + 1);
-    EXPECT_EQ(menu._weaponIndex[n].Get(), S().Template("Megabomb")->GetComponent<WeaponBase>());
+    ASSERT_EQ(menu._weaponIndex.size(), last + 1);
+    ASSERT_EQ(menu._buttonIndex.size(), last + 1);
+    ASSERT_EQ(menu._cooldownIndex.size(), last + 1);
+    EXPECT_EQ(menu._weaponIndex[last].Get(), S().Template("Megabomb")->GetComponent<WeaponBase>());
     GameObject& button = Get("Canvas/Strip/Weapons/Megabomb");
-    EXPECT_EQ(menu._buttonIndex[n].Get(), button.GetComponent<UiImage>());
-    EXPECT_EQ(menu._cooldownIndex[n].Get(),
+    EXPECT_EQ(menu._buttonIndex[last].Get(), button.GetComponent<UiImage>());
+    EXPECT_EQ(menu._cooldownIndex[last].Get(),
               Get("Canvas/Strip/Weapons/Megabomb/Cooldown").GetComponent<UiImage>());
-    EXPECT_EQ(menu._buttonIndex[n]->GetSprite(), menu._buttonIndex[0]->GetSprite())
+    EXPECT_EQ(menu._buttonIndex[last]->GetSprite(), menu._buttonIndex[0]->GetSprite())
         << "the bomb's icon";
-    EXPECT_EQ(Visible(), Laid(names));
+    const Placed offered = Offered(doc, true);
+    ASSERT_EQ(offered.back().first, "Megabomb");
+    EXPECT_EQ(Visible(), offered);
 
     std::optional<Vec2> at = Locate("Megabomb");
     ASSERT_TRUE(at) << "on screen and pressable";
     Tap(*at);
-    EXPECT_EQ(menu._currentWeaponIndex, int(n));
-    EXPECT_EQ(Input()._projectile.Get(), menu._weaponIndex[n].Get());
+    EXPECT_EQ(menu._currentWeaponIndex, int(last));
+    EXPECT_EQ(Input()._projectile.Get(), menu._weaponIndex[last].Get());
     Tap({640, 420});
-    EXPECT_GT(menu._cooldownIndex[n]->FillAmount(), 0) << "its own cooldown runs";
+    EXPECT_GT(menu._cooldownIndex[last]->FillAmount(), 0) << "its own cooldown runs";
     EXPECT_EQ(menu._cooldownIndex[0]->FillAmount(), 0) << "the bomb's does not";
     EXPECT_EQ(Report()["weaponsFired"], (Json{{"Megabomb", 1}}));
 }
@@ -155,18 +156,18 @@ TEST_F(StripFixture, AWeaponOfferedInOneCameraModeHasAButtonOnlyInThatModesCitie
         SCOPED_TRACE(std::string(c.offeredIn) + " in city " + std::to_string(c.city));
         Json doc = MainScene();
         Json& list = MenuOf(doc)["_weapons"];
-        std::vector<std::string> names = Offered(list, c.city < 9);
-        const size_t entries = list.size() + 1;
         list.insert(list.begin() + 1, Megabomb(c.offeredIn));
         Start(doc, c.city);
-        ASSERT_EQ(Input().GetCamera()->orthographic, c.city < 9);
-        EXPECT_EQ(TheMenu()._buttonIndex.size(), entries) << "the arrays keep every entry";
-        EXPECT_EQ(TheMenu()._cooldownIndex.size(), entries);
+        const bool sideOn = c.city < 9;
+        ASSERT_EQ(Input().GetCamera()->orthographic, sideOn);
+        EXPECT_EQ(TheMenu()._buttonIndex.size(), list.size()) << "the arrays keep every entry";
+        EXPECT_EQ(TheMenu()._cooldownIndex.size(), list.size());
         EXPECT_EQ(Locate("Megabomb").has_value(), c.shown);
-        const Placed closedUp = Laid(names);
-        names.insert(names.begin() + 1, "Megabomb");
-        const Placed withIt = Laid(names);
-        EXPECT_EQ(Visible(), c.shown ? withIt : closedUp);
+        // The others close up where it is not offered.
+        const Placed offered = Offered(doc, sideOn);
+        ASSERT_EQ(offered[0].first, "Bomb");
+        EXPECT_EQ(offered.size() > 1 && offered[1].first == "Megabomb", c.shown);
+        EXPECT_EQ(Visible(), offered);
         if (!c.shown)
             continue;
         Tap(*Locate("Megabomb"));
@@ -183,10 +184,8 @@ TEST_F(StripFixture, AListTheStripCannotBeMadeFromIsRefusedAtLoad) {
     auto adding = [&](Json entry) {
         return with([&](Json&, Json& menu) { menu["_weapons"].push_back(entry); });
     };
-    const Json doc = MainScene();
     const std::string list =
-        "Main.json: " + MenuPath(doc) + "/_weapons/" +
-        std::to_string(doc[Json::json_pointer(MenuPath(doc))]["_weapons"].size());
+        "Main.json: " + MenuPath(MainScene()) + "/_weapons/" + std::to_string(Listed());
     const std::vector<BadCase> cases = {
         {"no icon", adding({{"_weapon", "@Megabomb"}}), {list + "/_icon", "icon"}},
         {"no weapon", adding({{"_icon", "BombIcon"}}), {list + "/_weapon", "template"}},
