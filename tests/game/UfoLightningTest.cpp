@@ -455,11 +455,10 @@ TEST_F(SaucerFixture, TheGreenBlastIsTheBombsTinted) {
     ExpectRefused(cases, [&](const std::string& text) { Load(text); });
 }
 
-// The main scene, fired by the weapons' own buttons.
-Json WeaponRun(const std::string& weapon, int city, const std::string& taps, float seconds) {
+// The main scene run by `events` (a script's list without its brackets).
+Json ScriptRun(int city, const std::string& events, float seconds) {
     TempDir dir;
-    std::ofstream(dir / "run.json")
-        << R"([{"t": 0.5, "do": "press", "name": ")" << weapon << R"("}, )" << taps << "]";
+    std::ofstream(dir / "run.json") << "[" << events << "]";
     app::Options o;
     o.headless = true;
     o.noRender = true;
@@ -467,6 +466,12 @@ Json WeaponRun(const std::string& weapon, int city, const std::string& taps, flo
     o.city = city;
     o.scriptFile = dir / "run.json";
     return app::HeadlessRun(o).Run();
+}
+
+// The main scene, fired by the weapons' own buttons.
+Json WeaponRun(const std::string& weapon, int city, const std::string& taps, float seconds) {
+    return ScriptRun(city, R"({"t": 0.5, "do": "press", "name": ")" + weapon + R"("}, )" + taps,
+                     seconds);
 }
 
 TEST(SkyWeapons, EachBreaksStoreysSideOnAndInTheGridCity) {
@@ -491,6 +496,21 @@ TEST(SkyWeapons, EachBreaksStoreysSideOnAndInTheGridCity) {
         EXPECT_GT(r["blocksShattered"].get<int>(), 0);
         EXPECT_GE(r["lightFlashes"].get<int>(), 1);
     }
+}
+
+// The particle beam held over the saucer's path lands on its hull, and the sparks it strikes
+// there bring the saucer down before it drops its blast.
+TEST(SkyWeapons, TheParticleBeamOnTheSaucerShootsItDown) {
+    Json r = ScriptRun(0, R"({"t": 0.5, "do": "press", "name": "UFO"},
+                             {"t": 1.0, "do": "tap", "at": [640, 330]},
+                             {"t": 1.5, "do": "press", "name": "ParticleBeam"},
+                             {"t": 2.0, "do": "down", "world": [-2, 26, 0]},
+                             {"t": 4.0, "do": "up", "world": [-2, 26, 0]})",
+                       6);
+    EXPECT_EQ(r["weaponsFired"]["ParticleBeam"], 1) << r.dump(2);
+    EXPECT_EQ(r["pool"]["UfoWreck"]["inUse"], 1);
+    EXPECT_EQ(r["pool"]["UFO"]["inUse"], 0);
+    EXPECT_FALSE(r["pool"].contains("UfoBlast")) << "shot down before it dropped its blast";
 }
 
 } // namespace
