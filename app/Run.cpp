@@ -8,7 +8,9 @@
 #include "engine/audio/AudioModule.h"
 #include "engine/core/Log.h"
 #include "engine/data/LevelData.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsSystem.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/render/RenderModule.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/UiModule.h"
@@ -48,7 +50,7 @@ void ConnectDrawingToPhysics(Scene& scene) {
                               false) ||
             glm::dot(hit.normal, direction) >= 0)
             return std::nullopt;
-        return RenderSystem::WorldHit{hit.point, hit.normal, hit.gameObject};
+        return RenderSystem::WorldHit{hit.point, hit.normal, hit.gameObject, hit.collider};
     });
 }
 

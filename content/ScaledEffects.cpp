@@ -13,12 +13,18 @@ namespace {
 
 struct Factors {
     float size = 1, lifetime = 1, count = 1;
+    /// Multiplies the red, green and blue of every colour (alpha is kept).
+    Color tint = Color::White();
 };
 
-Factors ReadFactors(const Json& args, LoadContext& ctx, Factors base) {
-    GeneratorArgs a(args, ctx, {"size", "lifetime", "count"});
+Factors ReadFactors(GeneratorArgs& a, Factors base) {
     return {a.Positive("size", base.size), a.Positive("lifetime", base.lifetime),
-            a.Positive("count", base.count)};
+            a.Positive("count", base.count), a.Get("tint", base.tint)};
+}
+
+Factors ReadFactors(const Json& args, LoadContext& ctx, Factors base) {
+    GeneratorArgs a(args, ctx, {"size", "lifetime", "count", "tint"});
+    return ReadFactors(a, base);
 }
 
 // A setting is a number or a [min, max] range.
@@ -30,7 +36,34 @@ void Scale(Json& value, float k) {
             Scale(v, k);
 }
 
-void ScaleParticles(Json& system, const Factors& f) {
+// A colour is written "#rrggbb[aa]" or as three or four numbers.
+bool IsColour(const Json& value) {
+    return value.is_string() || (value.is_array() && !value.empty() && value[0].is_number());
+}
+
+void Tint(Json& colour, const Color& k, LoadContext& ctx) {
+    Color c;
+    FieldCodec<Color>::Load(colour, c, ctx);
+    colour = FieldCodec<Color>::Dump(Color(c.r * k.r, c.g * k.g, c.b * k.b, c.a));
+}
+
+// Start colours are one colour or a pair to pick between; colours over life are [t, colour].
+void TintParticles(Json& system, const Color& k, LoadContext& ctx) {
+    if (system.contains("startColor")) {
+        Json& start = system["startColor"];
+        if (IsColour(start))
+            Tint(start, k, ctx);
+        else
+            for (Json& c : start)
+                Tint(c, k, ctx);
+    }
+    if (system.contains("colorOverLifetime"))
+        for (Json& key : system["colorOverLifetime"])
+            Tint(key[1], k, ctx);
+}
+
+void ScaleParticles(Json& system, const Factors& f, LoadContext& ctx) {
+    TintParticles(system, f.tint, ctx);
     for (const char* key : {"startSize", "startSpeed"})
         if (system.contains(key))
             Scale(system[key], f.size);
@@ -46,16 +79,16 @@ void ScaleParticles(Json& system, const Factors& f) {
                 burst["count"] = std::lround(burst["count"].get<double>() * f.count);
 }
 
-void ScalePart(Json& part, const Factors& f) {
+void ScalePart(Json& part, const Factors& f, LoadContext& ctx) {
     if (part.contains("position"))
         Scale(part["position"], f.size);
     if (part.contains("components"))
         for (Json& c : part["components"])
             if (c.value("type", "") == "ParticleSystem")
-                ScaleParticles(c, f);
+                ScaleParticles(c, f, ctx);
     if (part.contains("children"))
         for (Json& child : part["children"])
-            ScalePart(child, f);
+            ScalePart(child, f, ctx);
 }
 
 // The factors of each child of `effect` by name: the call's own, or those "parts" gives it.
@@ -80,19 +113,20 @@ std::map<std::string, Factors> PartFactors(GeneratorArgs& a, const Json& effect,
 }
 
 LevelData::GeneratedTemplate Make(const Json& args, LoadContext& ctx) {
-    GeneratorArgs a(args, ctx,
-                    {"from", "size", "lifetime", "count", "parts", "components", "children"});
+    GeneratorArgs a(
+        args, ctx,
+        {"from", "size", "lifetime", "count", "tint", "parts", "components", "children"});
     if (!a.Has("from") || !a.At("from").is_string())
         ctx.Fail("the effect template to scale (\"from\": its name)");
     Json effect = [&] {
         LoadContext::Scope at(ctx, "from");
         return ctx.TemplateDefinition(a.At("from").get<std::string>());
     }();
-    const Factors all{a.Positive("size", 1), a.Positive("lifetime", 1), a.Positive("count", 1)};
+    const Factors all = ReadFactors(a, Factors{});
     const auto factors = PartFactors(a, effect, all);
     if (effect.contains("children"))
         for (Json& child : effect["children"])
-            ScalePart(child, factors.at(child.value("name", "")));
+            ScalePart(child, factors.at(child.value("name", "")), ctx);
     effect["name"] = a.Name();
     if (a.Has("components"))
         effect["components"] = a.At("components");

@@ -9,8 +9,14 @@
 #include "game/weapons/Firework.h"
 #include "game/weapons/GravityBeam.h"
 #include "game/weapons/GravityWeapon.h"
+#include "game/weapons/Lightning.h"
+#include "game/weapons/LightningWeapon.h"
 #include "game/weapons/ParticleBeam.h"
 #include "game/weapons/ParticleBeamWeapon.h"
+#include "game/weapons/UFO.h"
+#include "game/weapons/UFOBlast.h"
+#include "game/weapons/UFOShip.h"
+#include "game/weapons/UfoDestroyed.h"
 
 namespace sm {
 
@@ -25,6 +31,12 @@ void RegisterWeapons(LevelData& data) {
     data.Register<ParticleBeamWeapon>();
     data.Register<GravityBeam>();
     data.Register<GravityWeapon>();
+    data.Register<UFO>();
+    data.Register<UFOShip>();
+    data.Register<UFOBlast>();
+    data.Register<UfoDestroyed>();
+    data.Register<Lightning>();
+    data.Register<LightningWeapon>();
 }
 
 } // namespace sm
