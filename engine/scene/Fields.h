@@ -130,6 +130,10 @@ protected:
     std::vector<std::string> path_;
 };
 
+/// At most 40 characters of `value` written as JSON, for messages: a value of any size or
+/// depth is quoted in the same short time.
+std::string ShortForm(const Json& value);
+
 /// A path that names `o` in its scene or template (for dumps and messages).
 std::string DescribeRef(const Object* o);
 
