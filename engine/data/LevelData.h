@@ -27,7 +27,11 @@
 // components is meant.
 //
 // Loading checks everything before the scene is handed over and stops at the first fault with
-// one LoadError naming the file, the JSON path and what was expected.
+// one LoadError naming the file, the JSON path and what was expected. Level data is taken as
+// hostile: files are read as JsonDocument.h says (bounded, keys once, nesting bounded),
+// templates instance each other at most 16 deep, a load builds at most 200,000 objects (the
+// main scene some 1,600), and a field registered as cloning (RegisterClones) may not name an
+// original that leads back to the component cloning it.
 
 #include "engine/scene/Engine.h"
 #include "engine/scene/Fields.h"
