@@ -27,6 +27,19 @@ Factors ReadFactors(const Json& args, LoadContext& ctx, Factors base) {
     return ReadFactors(a, base);
 }
 
+// The template scaled is level data not yet checked (the loader reads the result): what is
+// not as an effect writes it is left for that check to refuse, never read as if it were.
+
+/// The string at `key` of an object, "" for anything else.
+std::string Text(const Json& j, const char* key) {
+    return j.is_object() && j.contains(key) && j[key].is_string() ? j[key].get<std::string>() : "";
+}
+
+/// Whether `j` is an object with a list at `key`.
+bool HasList(const Json& j, const char* key) {
+    return j.is_object() && j.contains(key) && j[key].is_array();
+}
+
 // A setting is a number or a [min, max] range.
 void Scale(Json& value, float k) {
     if (value.is_number())
@@ -67,26 +80,29 @@ void ScaleParticles(Json& system, const Factors& f, LoadContext& ctx) {
     for (const char* key : {"startSize", "startSpeed"})
         if (system.contains(key))
             Scale(system[key], f.size);
-    if (system.contains("shape") && system["shape"].contains("radius"))
+    if (system.contains("shape") && system["shape"].is_object() &&
+        system["shape"].contains("radius"))
         Scale(system["shape"]["radius"], f.size);
     if (system.contains("startLifetime"))
         Scale(system["startLifetime"], f.lifetime);
     if (system.contains("rateOverTime"))
         Scale(system["rateOverTime"], f.count);
-    if (system.contains("bursts"))
+    if (HasList(system, "bursts"))
         for (Json& burst : system["bursts"])
-            if (burst.contains("count"))
+            if (burst.is_object() && burst.contains("count") && burst["count"].is_number())
                 burst["count"] = std::lround(burst["count"].get<double>() * f.count);
 }
 
 void ScalePart(Json& part, const Factors& f, LoadContext& ctx) {
+    if (!part.is_object())
+        return;
     if (part.contains("position"))
         Scale(part["position"], f.size);
-    if (part.contains("components"))
+    if (HasList(part, "components"))
         for (Json& c : part["components"])
-            if (c.value("type", "") == "ParticleSystem")
+            if (Text(c, "type") == "ParticleSystem")
                 ScaleParticles(c, f, ctx);
-    if (part.contains("children"))
+    if (HasList(part, "children"))
         for (Json& child : part["children"])
             ScalePart(child, f, ctx);
 }
@@ -94,8 +110,9 @@ void ScalePart(Json& part, const Factors& f, LoadContext& ctx) {
 // The factors of each child of `effect` by name: the call's own, or those "parts" gives it.
 std::map<std::string, Factors> PartFactors(GeneratorArgs& a, const Json& effect, Factors all) {
     std::map<std::string, Factors> byName;
-    for (const Json& child : effect.value("children", Json::array()))
-        byName[child.value("name", "")] = all;
+    if (HasList(effect, "children"))
+        for (const Json& child : effect["children"])
+            byName[Text(child, "name")] = all;
     if (!a.Has("parts"))
         return byName;
     LoadContext& ctx = a.Ctx();
@@ -124,9 +141,9 @@ LevelData::GeneratedTemplate Make(const Json& args, LoadContext& ctx) {
     }();
     const Factors all = ReadFactors(a, Factors{});
     const auto factors = PartFactors(a, effect, all);
-    if (effect.contains("children"))
+    if (HasList(effect, "children"))
         for (Json& child : effect["children"])
-            ScalePart(child, factors.at(child.value("name", "")), ctx);
+            ScalePart(child, factors.at(Text(child, "name")), ctx);
     effect["name"] = a.Name();
     if (a.Has("components"))
         effect["components"] = a.At("components");
@@ -134,6 +151,8 @@ LevelData::GeneratedTemplate Make(const Json& args, LoadContext& ctx) {
         LoadContext::Scope at(ctx, "children");
         if (!a.At("children").is_array())
             ctx.Expected("a list of objects", a.At("children"));
+        if (effect.contains("children") && !effect["children"].is_array())
+            ctx.Fail("children to add to, but the effect's own \"children\" is no list");
         for (const Json& child : a.At("children"))
             effect["children"].push_back(child);
     }

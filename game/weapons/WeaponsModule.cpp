@@ -22,18 +22,28 @@ namespace sm {
 
 void RegisterWeapons(LevelData& data) {
     data.Register<Bomb>();
+    // What a weapon clones (Instantiate or the pool): the loader refuses an original that leads
+    // back to the weapon cloning it.
+    data.RegisterClones<Bomb>({"_BlastPsPrefab", "_DebrisPsPrefab"});
     data.Register<Clusterbomb>();
+    data.RegisterClones<Clusterbomb>({"_bombObject"});
     data.Register<C4>();
+    data.RegisterClones<C4>({"_BlastPsPrefab", "_DebrisPsPrefab"});
     data.Register<C4Manager>();
     data.Register<BomberPlane>();
+    data.RegisterClones<BomberPlane>({"_bomb"});
     data.Register<Firework>();
+    data.RegisterClones<Firework>({"_explosion", "_DebrisPsPrefab"});
     data.Register<ParticleBeam>();
     data.Register<ParticleBeamWeapon>();
     data.Register<GravityBeam>();
     data.Register<GravityWeapon>();
     data.Register<UFO>();
+    data.RegisterClones<UFO>(
+        {"_ufoBlast", "_ufoDestroyedVisualEffect", "_ufoDestroyedDebrisEffect"});
     data.Register<UFOShip>();
     data.Register<UFOBlast>();
+    data.RegisterClones<UFOBlast>({"_BlastPsPrefab", "_DebrisPsPrefab"});
     data.Register<UfoDestroyed>();
     data.Register<Lightning>();
     data.Register<LightningWeapon>();

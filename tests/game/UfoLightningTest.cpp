@@ -408,7 +408,11 @@ TEST_F(SaucerFixture, ASaucerOrLightningThatCouldNotWorkIsRefused) {
          SkyScene(R"(, "_delayRecycling": 1)"),
          {"/templates/UFO/components/0/_delayRecycling", "no delay"}},
         {"no blast",
-         SkyScene(R"(, "_ufoBlast": null)"),
+         [] {
+             std::string text = SkyScene();
+             const std::string given = R"("_ufoBlast": "@UfoBlast")";
+             return text.replace(text.find(given), given.size(), R"("_ufoBlast": null)");
+         }(),
          {"/templates/UFO/components/0/_ufoBlast", "energy blast"}},
     };
     ExpectRefused(cases, [&](const std::string& text) { Load(text); });
