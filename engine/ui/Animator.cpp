@@ -136,6 +136,10 @@ void Animator::Advance(float dt) {
     if (Destroying() || !IsActiveAndEnabled() || !_controller || state_ < 0)
         return;
     if (int next = ChooseTransition(from, time_); next >= 0) {
+        // The state left plays up to this frame first: a clip that ends by switching
+        // something off (a window sliding out) must not leave it on when the next one starts.
+        if (clip && !settled_)
+            Apply(*clip, time_);
         Enter(next);
         clip = CurrentClip();
         if (clip)

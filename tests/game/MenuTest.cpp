@@ -632,6 +632,21 @@ TEST(MainMenuRun, TheCityWindowsGridButtonRestartsTheGameInTheGridCity) {
     EXPECT_TRUE(scene->Find("Grounds/Ground3")->ActiveSelf()) << "the grid layout's ground";
 }
 
+// A window switched to from another one plays the other's slide out to its end, which leaves
+// it off: its transparent shade stays no longer over the new window, taking its taps.
+TEST(MainMenuRun, ACityChosenAfterSwitchingFromAnotherWindowRestartsTheGameThere) {
+    for (const char* first : {"WeatherWindow", "BackgroundWindow", "SettingsWindow"}) {
+        SCOPED_TRACE(first);
+        TempDir dir;
+        const std::string script = std::string(R"([{"t": 0.5, "do": "press", "name": ")") + first +
+                                   R"("}, {"t": 1.5, "do": "press", "name": "CityWindow"},
+                                   {"t": 2.5, "do": "press", "name": "City3"}])";
+        app::HeadlessRun run(ScriptedRun(dir, script.c_str(), 3.5));
+        Json r = run.Run();
+        EXPECT_EQ(r["city"], 3) << r.dump(2);
+    }
+}
+
 TEST_F(MainMenuFixture, WeatherButtonsShowTheLookTheirWeatherGivesInThisCity) {
     struct Case {
         int city;
