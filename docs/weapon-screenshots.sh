@@ -23,3 +23,8 @@ shoot Bomb 1.9 "$tap"
 shoot Meteor 2.0 "$tap"
 shoot Nuke 2.3 "$tap"
 shoot ClusterBomb 3.0 "$tap"
+shoot BlackHole 3.4 "$tap"
+shoot Hurricane 3.2 "$tap"
+shoot Tornado 4.2 "$tap"
+shoot Tsunami 4.0 "$tap"
+shoot EarthQuake 3.0 '{"t": 0.6, "do": "press", "name": "Bomb"}, {"t": 0.8, "do": "tap", "at": [640, 330]}, {"t": 1.6, "do": "press", "name": "EarthQuake"}, {"t": 1.9, "do": "tap", "at": [640, 330]}'

@@ -20,14 +20,6 @@
 namespace sm::test {
 namespace {
 
-/// The main scene's document with the bomb's template also under the name "Megabomb".
-Json MainScene() {
-    std::ifstream in(std::filesystem::path(SMITHEREENS_DATA_DIR) / "scenes/Main.json");
-    Json doc = Json::parse(in);
-    doc["templates"]["Megabomb"] = {{"name", "Megabomb"}, {"instance", "@Bomb"}};
-    return doc;
-}
-
 /// Where the menu's level data stands in a main scene document ("/objects/7/components/2").
 std::string MenuPath(const Json& doc) {
     const Json& objects = doc["objects"];
@@ -42,6 +34,18 @@ std::string MenuPath(const Json& doc) {
 /// The menu's level data in a main scene document.
 Json& MenuOf(Json& doc) {
     return doc[Json::json_pointer(MenuPath(doc))];
+}
+
+/// The main scene's document with the bomb's template also under the name "Megabomb", its
+/// strip cut down to the four explosives, so that the cases below stay as they are while
+/// weapons are added to the game's list.
+Json MainScene() {
+    std::ifstream in(std::filesystem::path(SMITHEREENS_DATA_DIR) / "scenes/Main.json");
+    Json doc = Json::parse(in);
+    doc["templates"]["Megabomb"] = {{"name", "Megabomb"}, {"instance", "@Bomb"}};
+    Json& list = MenuOf(doc)["_weapons"];
+    list.erase(list.begin() + 4, list.end());
+    return doc;
 }
 
 Json Megabomb(const char* offeredIn = nullptr) {
