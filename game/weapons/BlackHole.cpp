@@ -38,8 +38,6 @@ void BlackHole::Initialise() {
     _currentCount = 0;
     _force = _maxForce;
     _destroyDistance = _maxDestroyDistance;
-    // Nothing shows until it is fired and the first step sizes it.
-    _currentLength = 0;
     recycleAsked_ = false;
     if (Transform* sphere = _sphere.Get())
         sphere->SetLocalScale(Vec3(0));

@@ -256,6 +256,12 @@ INSTANTIATE_TEST_SUITE_P(EveryDisaster, DisasterShot,
                                     std::to_string(std::get<1>(info.param));
                          });
 
+TEST(CityLayouts, TheWaveWrecksTheBoatsAndBuoysOfTheHarbourItRollsThrough) {
+    Json r = ShotRun(6, "Tsunami", R"("at": [640, 300])", 6 * 60);
+    ASSERT_EQ(r["weaponsFired"]["Tsunami"], 1);
+    EXPECT_GE(r.value("wavesWrecked", 0), 2) << r.dump(2);
+}
+
 TEST(CityLayouts, EveryPieceOfTheCityIsInThePieceRegistry) {
     for (int city : {0, 3, 6, 9}) {
         SCOPED_TRACE(city);
