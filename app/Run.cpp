@@ -268,7 +268,7 @@ Json HeadlessRun::Report() const {
     r["peakRssMiB"] = PeakRssMiB();
     r["share"] = Shares(e.GetProfile(), e.FrameCpuMs());
     if (floor_)
-        r["physicsFloor"] = floor_->Report(e);
+        r["physicsFloor"] = floor_->Report();
     r["sceneStartMs"] = e.SceneStartMs();
     r["drawn"] = e.Service<RenderService>()->Drawing();
     r["screenshots"] = screenshots_.Written();

@@ -2,7 +2,8 @@
 # A picture of each weapon at work, side-on (city 0) and in the grid city (city 9), for the
 # README: docs/weapon-<Name>-<city>.png. Uses the Release build of ./play (or the game named by
 # SMITHEREENS_GAME). A weapon is one line below: its name, the seconds of game time at which the
-# picture is taken, and the pointer events that fire it after its button is pressed at 0.5 s.
+# picture is taken, the pointer events that fire it after its button is pressed at 0.5 s, and
+# the cities it is offered in when not both.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 game=${SMITHEREENS_GAME:-build/release/app/smithereens}
@@ -10,9 +11,9 @@ script=$(mktemp)
 trap 'rm -f "$script"' EXIT
 
 shoot() {
-    local name=$1 seconds=$2 events=$3
+    local name=$1 seconds=$2 events=$3 cities=${4:-0 9}
     printf '[{"t": 0.5, "do": "press", "name": "%s"}, %s]\n' "$name" "$events" > "$script"
-    for city in 0 9; do
+    for city in $cities; do
         "$game" --headless --seconds "$seconds" --size 1280x720 --city "$city" \
             --script "$script" --screenshot "docs/weapon-$name-$city.png" > /dev/null
     done
@@ -23,6 +24,17 @@ shoot Bomb 1.9 "$tap"
 shoot Meteor 2.0 "$tap"
 shoot Nuke 2.3 "$tap"
 shoot ClusterBomb 3.0 "$tap"
+# Held beams: pressed, then swept to the right, still held when the picture is taken.
+hold() {
+    local y=$1 events i
+    events="{\"t\": 1.0, \"do\": \"down\", \"at\": [420, $y]}"
+    for i in 1 2 3 4 5 6; do
+        events+=", {\"t\": 1.$i, \"do\": \"move\", \"at\": [$((420 + 50 * i)), $y]}"
+    done
+    echo "$events"
+}
+shoot ParticleBeam 2.0 "$(hold 330)"
+shoot GravityBeam 2.2 "$(hold 250)" 0
 shoot BlackHole 3.4 "$tap"
 shoot Hurricane 3.2 "$tap"
 shoot Tornado 4.2 "$tap"

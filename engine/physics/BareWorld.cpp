@@ -3,6 +3,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/internal/WorldImpl.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace sm {
@@ -53,7 +54,7 @@ std::unique_ptr<btRigidBody> CopyBody(const btRigidBody& from) {
 
 } // namespace
 
-double PhysicsWorld::BareStepMs(float dt, int warmUp, int steps) const {
+std::vector<double> PhysicsWorld::BareStepTimesMs(float dt, int warmUp, int steps) const {
     const Impl& w = *impl_;
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher(&config);
@@ -70,6 +71,8 @@ double PhysicsWorld::BareStepMs(float dt, int warmUp, int steps) const {
     copies.reserve(size_t(objects.size()));
     for (int i = 0; i < objects.size(); ++i) {
         const btCollisionObject& from = *objects[i];
+        if (from.getUserIndex3() & kLeaving)
+            continue; // destroyed, gone at our next step
         const btBroadphaseProxy& proxy = *from.getBroadphaseHandle();
         if (const btRigidBody* body = btRigidBody::upcast(&from)) {
             auto copy = CopyBody(*body);
@@ -92,11 +95,15 @@ double PhysicsWorld::BareStepMs(float dt, int warmUp, int steps) const {
 
     for (int i = 0; i < warmUp; ++i)
         bare.stepSimulation(dt, 0, dt);
-    const auto t0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < steps; ++i)
+    std::vector<double> times;
+    times.reserve(size_t(std::max(steps, 0)));
+    for (int i = 0; i < steps; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
         bare.stepSimulation(dt, 0, dt);
-    const double ms =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        times.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                .count());
+    }
 
     for (auto& copy : copies) {
         if (btRigidBody* body = btRigidBody::upcast(copy.get()))
@@ -104,7 +111,7 @@ double PhysicsWorld::BareStepMs(float dt, int warmUp, int steps) const {
         else
             bare.removeCollisionObject(copy.get());
     }
-    return steps > 0 ? ms / steps : 0;
+    return times;
 }
 
 } // namespace sm

@@ -107,22 +107,91 @@ void PhysicsWorld::Impl::RemoveFromWorld(uint32_t slot) {
         RemoveJointFromWorld(joints[j]);
     b.enabled = false;
     SyncColliders(slot);
-    world->removeRigidBody(b.rigid.get());
+    RemoveFromLibrary(*b.rigid);
+    Unmove(b, slot);
+}
+
+void PhysicsWorld::Impl::Leave(uint32_t slot) {
+    BodyRecord& b = bodies[slot];
+    Thaw(slot);
+    RemoveVehicleFromWorld(b);
+    for (uint32_t j : b.joints)
+        RemoveJointFromWorld(joints[j]);
+    b.enabled = false;
+    HideLeaving(*b.rigid);
+    for (uint32_t cs : b.colliders) {
+        ColliderRecord& c = colliders[cs];
+        if (c.inWorld && c.object)
+            HideLeaving(*c.object);
+        c.inWorld = false;
+    }
+    Unmove(b, slot);
+}
+
+void PhysicsWorld::Impl::HideLeaving(btCollisionObject& object) {
+    // The pair filter and every query look at the groups first.
+    btBroadphaseProxy& proxy = *object.getBroadphaseHandle();
+    proxy.m_collisionFilterGroup = 0;
+    proxy.m_collisionFilterMask = 0;
+    object.setUserIndex3(object.getUserIndex3() | kLeaving);
+    leavingObjects.push_back(&object);
+}
+
+void PhysicsWorld::Impl::FlushRemovals() {
+    if (leavingObjects.empty())
+        return;
+    struct Sweep final : btOverlapCallback {
+        static bool Leaving(const btBroadphaseProxy* p) {
+            return static_cast<const btCollisionObject*>(p->m_clientObject)->getUserIndex3() &
+                   kLeaving;
+        }
+        bool processOverlap(btBroadphasePair& pair) override {
+            return Leaving(pair.m_pProxy0) || Leaving(pair.m_pProxy1);
+        }
+    } sweep;
+    pairCache->processAllOverlappingPairs(&sweep, dispatcher.get());
+    for (btCollisionObject* object : leavingObjects)
+        RemoveFromLibrary(*object, PairCache::Skip::Both);
+    leavingObjects.clear();
+    leavingBodies.clear();
+    leavingColliders.clear();
+}
+
+void PhysicsWorld::Impl::RemoveFromLibrary(btCollisionObject& object, PairCache::Skip skip) {
+    pairCache->skip = skip;
+    if (btRigidBody* rb = btRigidBody::upcast(&object))
+        world->removeRigidBody(rb);
+    else
+        world->removeCollisionObject(&object);
+    pairCache->skip = PairCache::Skip::Nothing;
+}
+
+void PhysicsWorld::Impl::Unmove(BodyRecord& b, uint32_t slot) {
+    if (b.movedIndex < moved.size() && moved[b.movedIndex].body.index == slot)
+        moved[b.movedIndex].body = {};
+    b.movedIndex = kNone;
 }
 
 void PhysicsWorld::Impl::EraseBody(uint32_t slot) {
     BodyRecord& b = bodies[slot];
-    if (b.enabled)
-        RemoveFromWorld(slot);
+    const bool leaving = b.enabled;
+    if (leaving)
+        Leave(slot);
     while (!b.joints.empty())
         EraseJoint(b.joints.back());
     if (b.vehicle) {
         for (uint32_t w : b.vehicle->wheels)
             wheels.Erase(w);
     }
-    for (uint32_t c : b.colliders)
+    for (uint32_t c : b.colliders) {
+        // A leaving body's objects hold on to its colliders' shapes until the flush.
+        if (leaving)
+            leavingColliders.push_back(std::move(colliders[c]));
         colliders.Erase(c);
+    }
     std::erase(triggerBodies, slot);
+    if (leaving)
+        leavingBodies.push_back(std::move(b));
     bodies.Erase(slot);
 }
 

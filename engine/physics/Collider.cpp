@@ -53,6 +53,9 @@ void Collider::Attach() {
         body_ = nullptr;
     }
     seenStamp_ = GetTransform().PoseStamp();
+    follows_ = !rb || &rb->GetGameObject() != &GetGameObject();
+    if (follows_)
+        s->Follow(*this);
 }
 
 void Collider::Detach() {
@@ -60,6 +63,7 @@ void Collider::Detach() {
         s->World().DestroyCollider(id_);
     id_ = {};
     body_ = nullptr;
+    follows_ = false;
 }
 
 void Collider::OnDestroy() {
@@ -74,8 +78,6 @@ void Collider::FollowTransform(PhysicsWorld& world) {
     if (!id_)
         return;
     Rigidbody* rb = body_.Get();
-    if (rb && &rb->GetGameObject() == &GetGameObject())
-        return; // moves with its body
     Pose now = rb ? Relative(rb->GetTransform(), GetTransform())
                   : Pose{GetTransform().Position(), GetTransform().Rotation()};
     if (Same(now, local_))

@@ -53,7 +53,9 @@ private:
     Ref<Rigidbody> body_;
     uint64_t key_ = 0;
     uint64_t seenStamp_ = 0;
-    Pose local_; ///< where the world has it: relative to the body, or in the world
+    bool follows_ = false; // static, or on a child of its body's object
+    bool listed_ = false;  // among the system's followers
+    Pose local_;           ///< where the world has it: relative to the body, or in the world
 };
 
 class BoxCollider final : public Collider {

@@ -103,7 +103,7 @@ void PhysicsWorld::Impl::SetObjectInWorld(ColliderRecord& c, uint32_t slot, bool
             world->addCollisionObject(c.object.get(), FilterGroup(layer), FilterMask(layer));
         }
     } else if (c.object) {
-        world->removeCollisionObject(c.object.get());
+        RemoveFromLibrary(*c.object);
     }
     c.inWorld = in;
 }

@@ -17,16 +17,31 @@ PhysicsSystem::~PhysicsSystem() = default;
 uint64_t PhysicsSystem::Register(Collider& c) {
     uint64_t key = nextKey_++;
     colliders_[key] = Ref<Collider>(&c);
-    colliderList_.emplace_back(&c);
     return key;
+}
+
+void PhysicsSystem::Follow(Collider& c) {
+    if (!c.listed_)
+        followers_.emplace_back(&c);
+    c.listed_ = true;
 }
 
 void PhysicsSystem::Unregister(uint64_t key) {
     colliders_.erase(key);
 }
 
-void PhysicsSystem::AddBody(Rigidbody& rb) {
-    bodies_.emplace_back(&rb);
+void PhysicsSystem::Track(Rigidbody& rb) {
+    if (!rb.body_)
+        return;
+    if (tracked_.size() <= rb.body_.index)
+        tracked_.resize(rb.body_.index + 1);
+    tracked_[rb.body_.index] = {Ref<Rigidbody>(&rb), rb.GetTransform().PoseStamp()};
+}
+
+void PhysicsSystem::Untrack(const Rigidbody& rb) {
+    if (rb.body_ && rb.body_.index < tracked_.size() &&
+        tracked_[rb.body_.index].rigidbody.Get() == &rb)
+        tracked_[rb.body_.index] = {};
 }
 void PhysicsSystem::AddPending(PhysicsJoint& j) {
     pendingJoints_.emplace_back(&j);
@@ -55,17 +70,23 @@ void PhysicsSystem::CreatePending() {
 }
 
 void PhysicsSystem::PushMovedTransforms() {
-    std::erase_if(bodies_, [](const Ref<Rigidbody>& r) { return !r; });
-    for (auto& r : bodies_) {
-        Rigidbody* rb = r.Get();
-        const Transform& t = rb->GetTransform();
-        if (t.PoseStamp() == rb->seenStamp_ || !rb->Ready())
+    for (Tracked& tracked : tracked_) {
+        const Rigidbody* rb = tracked.rigidbody.Get();
+        if (!rb || rb->GetTransform().PoseStamp() == tracked.seenStamp)
             continue;
+        if (!world_.IsEnabled(rb->body_) || !rb->IsActiveAndEnabled())
+            continue;
+        const Transform& t = rb->GetTransform();
         world_.SetPose(rb->body_, {t.Position(), t.Rotation()});
-        rb->seenStamp_ = t.PoseStamp();
+        tracked.seenStamp = t.PoseStamp();
     }
-    std::erase_if(colliderList_, [](const Ref<Collider>& r) { return !r; });
-    for (auto& r : colliderList_) {
+    std::erase_if(followers_, [](const Ref<Collider>& r) {
+        Collider* c = r.Get();
+        if (c && !c->follows_)
+            c->listed_ = false;
+        return !c || !c->follows_;
+    });
+    for (auto& r : followers_) {
         Collider* c = r.Get();
         if (c->GetTransform().PoseStamp() != c->seenStamp_)
             c->FollowTransform(world_);
@@ -73,14 +94,34 @@ void PhysicsSystem::PushMovedTransforms() {
 }
 
 void PhysicsSystem::PullBodyPoses() {
-    for (auto& r : bodies_) {
-        Rigidbody* rb = r.Get();
-        if (!rb || rb->isKinematic || !rb->Ready() || world_.IsSleeping(rb->body_))
+    // Loose pieces hang from their building, many from one parent, and the library lists
+    // them in the order they were made: the parent's inverse is worked out once for a run of
+    // its children, not once for each (a walk up the hierarchy and a matrix inverse).
+    struct ParentFrame {
+        const Transform* parent = nullptr;
+        Mat4 worldToLocal{1};
+        Quat inverseRotation = math::Identity();
+    } frame;
+    for (const MovedBody& moved : world_.MovedBodies()) {
+        if (!moved.body || moved.body.index >= tracked_.size())
             continue;
-        Pose p = world_.GetPose(rb->body_);
+        Tracked& tracked = tracked_[moved.body.index];
+        Rigidbody* rb = tracked.rigidbody.Get();
+        if (!rb)
+            continue; // a body made through the world alone
         Transform& t = rb->GetTransform();
-        t.SetPose(p.position, p.rotation);
-        rb->seenStamp_ = t.PoseStamp();
+        const Transform* parent = t.Parent();
+        if (!parent) {
+            t.SetPose(moved.pose.position, moved.pose.rotation);
+        } else {
+            if (parent != frame.parent)
+                frame = {parent, parent->WorldToLocal(), glm::inverse(parent->Rotation())};
+            t.SetLocalPose(math::TransformPoint(frame.worldToLocal, moved.pose.position),
+                           frame.inverseRotation * moved.pose.rotation);
+        }
+        tracked.seenStamp = t.PoseStamp();
+        if (t.ChildCount() > 0)
+            frame.parent = nullptr; // what hangs below has moved with it
     }
 }
 
@@ -146,8 +187,9 @@ void PhysicsSystem::AfterFixedStep() {
 void PhysicsSystem::Report(Json& r) const {
     int awake = world_.AwakeBodyCount();
     int total = 0;
-    for (auto& b : bodies_)
-        total += b && b->Ready() ? 1 : 0;
+    for (const Tracked& t : tracked_)
+        if (const Rigidbody* rb = t.rigidbody.Get())
+            total += world_.IsEnabled(rb->body_) && rb->IsActiveAndEnabled();
     r["rigidbodiesAwake"] = awake;
     r["peakRigidbodiesAwake"] = std::max(world_.PeakAwakeBodyCount(), awake);
     r["rigidbodiesAsleep"] = std::max(0, total - awake);

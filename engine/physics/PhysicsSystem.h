@@ -95,7 +95,13 @@ public:
     uint64_t Register(Collider& c);
     void Unregister(uint64_t key);
     Collider* FindCollider(uint64_t key) const;
-    void AddBody(Rigidbody& rb);
+    /// A collider that follows its object when code moves it: static, or on a child of its
+    /// body's object (one on the body's own object moves with the body).
+    void Follow(Collider& c);
+    /// A body whose object the step moves, and whose object's moves move it, from the body's
+    /// enabling until its destruction.
+    void Track(Rigidbody& rb);
+    void Untrack(const Rigidbody& rb);
     /// A joint or wheel: made now when its bodies are in the world, else at a later step.
     template <class Part> static void CreateOrWait(Part& part) {
         if (!part.TryCreate())
@@ -122,8 +128,15 @@ private:
     PhysicsWorld world_;
     uint64_t nextKey_ = 1;
     std::unordered_map<uint64_t, Ref<Collider>> colliders_;
-    std::vector<Ref<Collider>> colliderList_; // in order of registration, for the step
-    std::vector<Ref<Rigidbody>> bodies_;
+    std::vector<Ref<Collider>> followers_; // in order of attaching, for the step
+    // By body slot. The bodies' own enabling and destruction keep this up, so the step looks
+    // nothing up by type or key per body: what it moved comes from the world's list of moved
+    // bodies, and each entry's handle resolves in the slot map.
+    struct Tracked {
+        Ref<Rigidbody> rigidbody;
+        uint64_t seenStamp = 0; // the transform's stamp when its pose and the body's agreed
+    };
+    std::vector<Tracked> tracked_;
     std::vector<Ref<PhysicsJoint>> pendingJoints_;
     std::vector<Ref<WheelCollider>> pendingWheels_;
     std::vector<PhysicsEvent> events_;

@@ -39,6 +39,12 @@ struct Pose {
     Quat rotation = math::Identity();
 };
 
+/// A body that moved in the last step, and where its object stands now.
+struct MovedBody {
+    BodyId body; ///< none when the body has left the world since
+    Pose pose;
+};
+
 /// Axes as bits, for freezing movement or rotation along world axes.
 enum Axis : uint8_t { kAxisNone = 0, kAxisX = 1, kAxisY = 2, kAxisZ = 4, kAxisAll = 7 };
 

@@ -28,7 +28,8 @@ bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProx
 PhysicsWorld::Impl::Impl(const LayerTable& layerTable)
     : config(std::make_unique<btDefaultCollisionConfiguration>()),
       dispatcher(std::make_unique<btCollisionDispatcher>(config.get())),
-      broadphase(std::make_unique<btDbvtBroadphase>()),
+      pairCache(std::make_unique<PairCache>()),
+      broadphase(std::make_unique<btDbvtBroadphase>(pairCache.get())),
       solver(std::make_unique<btSequentialImpulseConstraintSolver>()),
       world(std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(),
                                                       solver.get(), config.get())),
@@ -42,6 +43,7 @@ PhysicsWorld::Impl::Impl(const LayerTable& layerTable)
 
 PhysicsWorld::Impl::~Impl() {
     // The library's objects must leave the world before they are deleted.
+    FlushRemovals();
     for (uint32_t i = 0; i < bodies.Capacity(); ++i) {
         if (bodies.IsLive(i))
             RemoveVehicleFromWorld(bodies[i]);
@@ -181,6 +183,8 @@ void PhysicsWorld::SetLayers(const LayerTable& layers) {
     w.layers = layers;
     btCollisionObjectArray& objects = w.world->getCollisionObjectArray();
     for (int i = 0; i < objects.size(); ++i) {
+        if (objects[i]->getUserIndex3() & kLeaving)
+            continue;
         const LayerBits group =
             static_cast<LayerBits>(objects[i]->getBroadphaseHandle()->m_collisionFilterGroup);
         w.RefreshProxy(*objects[i], group);
@@ -197,6 +201,7 @@ void PhysicsWorld::Step(float dt, const EventHandler& handler) {
         log::Error("physics: Step needs a finite step above zero, got " + std::to_string(dt));
         return;
     }
+    w.FlushRemovals();
     w.BeforeStep(dt);
     const auto t0 = std::chrono::steady_clock::now();
     w.world->stepSimulation(dt, 0, dt); // exactly one step of dt
@@ -213,6 +218,10 @@ std::span<const PhysicsEvent> PhysicsWorld::Events() const {
     return impl_->events;
 }
 
+std::span<const MovedBody> PhysicsWorld::MovedBodies() const {
+    return impl_->moved;
+}
+
 const std::vector<float>& PhysicsWorld::LibraryStepMs() const {
     return impl_->libraryStepMs;
 }
@@ -225,7 +234,8 @@ int PhysicsWorld::AwakeBodyCount() const {
     const btAlignedObjectArray<btRigidBody*>& moving = impl_->world->getNonStaticRigidBodies();
     int awake = 0;
     for (int i = 0; i < moving.size(); ++i)
-        awake += moving[i]->isActive() && !moving[i]->isKinematicObject();
+        awake += moving[i]->isActive() && !moving[i]->isKinematicObject() &&
+                 !(moving[i]->getUserIndex3() & kLeaving);
     return awake;
 }
 

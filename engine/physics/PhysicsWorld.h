@@ -47,15 +47,19 @@ public:
     void Step(float dt, const EventHandler& handler = {});
     /// The events of the last step, in delivery order.
     std::span<const PhysicsEvent> Events() const;
+    /// The bodies (not kinematic) awake after the last Step and where their objects stand,
+    /// in the library's order: what the step moved. Bodies destroyed or disabled since hold
+    /// no body.
+    std::span<const MovedBody> MovedBodies() const;
     int AwakeBodyCount() const;
     /// The most bodies AwakeBodyCount would have given right after any Step so far.
     int PeakAwakeBodyCount() const;
     /// The floor under our step: every object of this world as it stands now (same shapes,
     /// masses, poses, velocities, sleep states and pair filtering) copied into a bare world of
     /// the library with nothing of ours around it, stepped `warmUp` steps of `dt` to let it
-    /// find its contacts, then `steps` more: their mean CPU milliseconds. This world is left
-    /// as it was. Joints and wheels are not copied.
-    double BareStepMs(float dt, int warmUp, int steps) const;
+    /// find its contacts, then `steps` more: the CPU milliseconds of each of those. This world
+    /// is left as it was. Joints and wheels are not copied.
+    std::vector<double> BareStepTimesMs(float dt, int warmUp, int steps) const;
     /// CPU milliseconds the library took inside each Step so far, in order: our step less
     /// what we do around the library's.
     const std::vector<float>& LibraryStepMs() const;

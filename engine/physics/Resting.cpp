@@ -83,18 +83,25 @@ void PhysicsWorld::Impl::SettleResting() {
             Wake(static_cast<uint32_t>(frozen.rigid->getUserIndex()));
     }
 
-    // The same walk counts what stays awake, for the peak.
+    // The same walk lists what stays awake, with where it now stands, for the objects to
+    // follow, and counts it for the peak.
     const btAlignedObjectArray<btRigidBody*>& moving = world->getNonStaticRigidBodies();
-    int awake = 0;
+    moved.clear();
     for (int i = 0; i < moving.size(); ++i) {
         btRigidBody& rb = *moving[i];
-        if (const int slot = rb.getUserIndex(); slot >= 0) {
-            if (MayFreeze(rb, bodies[static_cast<uint32_t>(slot)]))
-                Freeze(static_cast<uint32_t>(slot));
-        }
-        awake += rb.isActive() && !rb.isKinematicObject();
+        const int slot = rb.getUserIndex();
+        if (slot < 0)
+            continue;
+        const uint32_t s = static_cast<uint32_t>(slot);
+        BodyRecord& b = bodies[s];
+        if (MayFreeze(rb, b))
+            Freeze(s);
+        if (!rb.isActive() || rb.isKinematicObject())
+            continue;
+        b.movedIndex = static_cast<uint32_t>(moved.size());
+        moved.push_back({BodyHandle(s), BodyPose(b)});
     }
-    peakAwake = std::max(peakAwake, awake);
+    peakAwake = std::max(peakAwake, static_cast<int>(moved.size()));
 }
 
 void PhysicsWorld::Impl::Freeze(uint32_t slot) {

@@ -74,9 +74,8 @@ void Rigidbody::OnEnable() {
         d.freezeRotation = freezeRotation.bits;
         d.continuousCollision = continuous;
         body_ = w.CreateBody(d);
-        s->AddBody(*this);
     }
-    seenStamp_ = GetTransform().PoseStamp();
+    s->Track(*this);
     AttachColliders();
 }
 
@@ -94,8 +93,10 @@ void Rigidbody::OnDisable() {
 }
 
 void Rigidbody::OnDestroy() {
-    if (PhysicsWorld* w = World(); w && body_)
-        w->DestroyBody(body_);
+    if (PhysicsSystem* s = PhysicsSystem::Of(GetScene()); s && body_) {
+        s->Untrack(*this);
+        s->World().DestroyBody(body_);
+    }
     body_ = {};
 }
 

@@ -79,7 +79,6 @@ private:
     PhysicsWorld* Live() const;
 
     BodyId body_;
-    uint64_t seenStamp_ = 0;
 };
 
 } // namespace sm

@@ -152,18 +152,24 @@ TEST(HeadlessRun, PhysicsFloorSetsOurStepAgainstTheBareLibrarysAtThePeak) {
     const Json& floor = r["physicsFloor"];
     EXPECT_EQ(floor["awakeBodies"], 64);
     EXPECT_EQ(floor["awakeAfterSteps"], 64) << "the heap is still falling";
-    const Json& ends = floor["bareStepMsEnds"];
-    ASSERT_EQ(ends.size(), 2u) << "a copy at the peak and one after our steps";
-    EXPECT_GT(ends[0].get<double>(), 0);
-    EXPECT_GT(ends[1].get<double>(), 0);
-    EXPECT_NEAR(floor["bareStepMs"].get<double>(),
-                (ends[0].get<double>() + ends[1].get<double>()) / 2, 1e-9);
+    EXPECT_EQ(floor["steps"], app::PhysicsFloor::kWindows * app::PhysicsFloor::kSteps);
+    EXPECT_GT(floor["bareStepMs"].get<double>(), 0);
     EXPECT_GT(floor["fixedStepMs"].get<double>(), 0);
     EXPECT_GT(floor["libraryStepMs"].get<double>(), 0);
     EXPECT_LT(floor["libraryStepMs"].get<double>(), floor["fixedStepMs"].get<double>())
         << "the library's step is part of ours";
     EXPECT_NEAR(floor["ratio"].get<double>(),
                 floor["fixedStepMs"].get<double>() / floor["bareStepMs"].get<double>(), 1e-9);
+    const Json& probes = floor["probes"];
+    ASSERT_EQ(probes.size(), 1u) << "the heap reaches its peak at once";
+    for (const char* key : {"awakeBodies", "fixedStepMs", "libraryStepMs", "bareStepMs"})
+        EXPECT_EQ(probes[0][key], floor[key]) << key;
+    const Json& scaling = floor["scaling"];
+    ASSERT_EQ(scaling.size(), 1u) << "all 64 awake throughout: " << scaling.dump();
+    EXPECT_EQ(scaling[0]["awakeFrom"], 0);
+    EXPECT_LT(scaling[0]["steps"].get<int>(), r["fixedSteps"].get<int>())
+        << "the steps right after each copy are left out";
+    EXPECT_GT(scaling[0]["usPerAwake"].get<double>(), 0);
     EXPECT_EQ(r["peakRigidbodiesAwake"], 64);
 
     o.physicsFloor = false;

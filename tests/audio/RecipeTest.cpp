@@ -43,12 +43,21 @@ std::vector<fs::path> ShippedRecipes() {
     return files;
 }
 
+// The jump from a clip's last sample to its first, and the largest step between neighbours.
+std::pair<float, float> SeamAndStep(const AudioClip& clip) {
+    const auto s = clip.Samples();
+    float step = 0.0f;
+    for (size_t i = 1; i < s.size(); ++i)
+        step = std::max(step, std::abs(s[i] - s[i - 1]));
+    return std::pair{std::abs(s.front() - s.back()), step};
+}
+
 TEST(ShippedRecipes, CoverEverySoundTheGameNeeds) {
     std::set<std::string> names;
     for (const fs::path& file : ShippedRecipes())
         names.insert(file.stem().string());
-    for (const char* needed :
-         {"explosion", "building_break_1", "thunder", "beam_hum", "monster_step", "water_splash"})
+    for (const char* needed : {"explosion", "building_break_1", "thunder", "beam_hum",
+                               "monster_step", "water_splash", "particle_beam", "gravity_beam"})
         EXPECT_TRUE(names.count(needed)) << needed;
 }
 
@@ -73,6 +82,11 @@ TEST_P(ShippedRecipe, IsAudibleDeterministicAndPeaksBelowFullScale) {
     EXPECT_TRUE(std::equal(clip.Samples().begin(), clip.Samples().end(), again.Samples().begin(),
                            again.Samples().end()))
         << "two syntheses of one recipe differ";
+
+    if (recipe.contains("loop_crossfade")) {
+        const auto [seam, step] = SeamAndStep(clip);
+        EXPECT_LE(seam, 1.5f * step) << "a loop that clicks where it starts again";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, ShippedRecipe, ::testing::ValuesIn(ShippedRecipes()),
@@ -210,19 +224,12 @@ TEST(RecipeLoop, CrossfadeJoinsTheEndToTheStart) {
     // A triangle that stops at its crest: without the fold the loop jumps from +1 to 0.
     const std::string recipe = R"({"duration": 0.493243, "layers": [{"tone":
         {"wave": "triangle", "freq": 37}, "envelope": {"attack": 0, "release": 0}}])";
-    auto seamAndStep = [](const AudioClip& clip) {
-        const auto s = clip.Samples();
-        float step = 0.0f;
-        for (size_t i = 1; i < s.size(); ++i)
-            step = std::max(step, std::abs(s[i] - s[i - 1]));
-        return std::pair{std::abs(s.front() - s.back()), step};
-    };
-    const auto [openSeam, openStep] = seamAndStep(Synth(recipe + "}"));
+    const auto [openSeam, openStep] = SeamAndStep(Synth(recipe + "}"));
     EXPECT_GT(openSeam, 100 * openStep) << "the check below would not notice a seam";
 
     const AudioClip looped = Synth(recipe + R"(, "loop_crossfade": 0.1})");
     EXPECT_NEAR(looped.Length(), 0.493243, 1.0 / kMixRate);
-    const auto [seam, step] = seamAndStep(looped);
+    const auto [seam, step] = SeamAndStep(looped);
     EXPECT_LE(seam, 1.5f * step);
 }
 

@@ -20,6 +20,14 @@
 namespace sm::test {
 namespace {
 
+/// The main scene's document with the bomb's template also under the name "Megabomb".
+Json MainScene() {
+    std::ifstream in(std::filesystem::path(SMITHEREENS_DATA_DIR) / "scenes/Main.json");
+    Json doc = Json::parse(in);
+    doc["templates"]["Megabomb"] = {{"name", "Megabomb"}, {"instance", "@Bomb"}};
+    return doc;
+}
+
 /// Where the menu's level data stands in a main scene document ("/objects/7/components/2").
 std::string MenuPath(const Json& doc) {
     const Json& objects = doc["objects"];
@@ -36,18 +44,6 @@ Json& MenuOf(Json& doc) {
     return doc[Json::json_pointer(MenuPath(doc))];
 }
 
-/// The main scene's document with the bomb's template also under the name "Megabomb", its
-/// strip cut down to the four explosives, so that the cases below stay as they are while
-/// weapons are added to the game's list.
-Json MainScene() {
-    std::ifstream in(std::filesystem::path(SMITHEREENS_DATA_DIR) / "scenes/Main.json");
-    Json doc = Json::parse(in);
-    doc["templates"]["Megabomb"] = {{"name", "Megabomb"}, {"instance", "@Bomb"}};
-    Json& list = MenuOf(doc)["_weapons"];
-    list.erase(list.begin() + 4, list.end());
-    return doc;
-}
-
 Json Megabomb(const char* offeredIn = nullptr) {
     Json entry = {{"_weapon", "@Megabomb"}, {"_icon", "BombIcon"}};
     if (offeredIn)
@@ -57,6 +53,27 @@ Json Megabomb(const char* offeredIn = nullptr) {
 
 /// Visible buttons in strip order: name and distance from the strip's left edge.
 using Placed = std::vector<std::pair<std::string, float>>;
+
+/// The buttons the menu of `doc` shows side-on or in 3D, in the order and at the places its
+/// list and spacing give them.
+Placed Offered(Json& doc, bool sideOn) {
+    Json& menu = MenuOf(doc);
+    Placed placed;
+    for (const Json& entry : menu["_weapons"]) {
+        const std::string mode = entry.value("_offeredIn", "both");
+        if (mode == "both" || mode == (sideOn ? "sideOn" : "3D"))
+            placed.emplace_back(entry["_weapon"].get<std::string>().substr(1),
+                                menu["_firstButtonX"].get<float>() +
+                                    menu["_buttonSpacing"].get<float>() * float(placed.size()));
+    }
+    return placed;
+}
+
+/// How many entries the main scene's list holds.
+size_t Listed() {
+    Json doc = MainScene();
+    return MenuOf(doc)["_weapons"].size();
+}
 
 struct StripFixture : GameFixture {
     TempDir dir;
@@ -98,32 +115,31 @@ struct StripFixture : GameFixture {
 
 TEST_F(StripFixture, AFifthWeaponIsOneEntryInTheListWithItsButtonCooldownAndShots) {
     Json doc = MainScene();
+    const size_t last = Listed();
     MenuOf(doc)["_weapons"].push_back(Megabomb());
     Start(doc, 0);
     Menu& menu = TheMenu();
-    ASSERT_EQ(menu._weaponIndex.size(), 5u);
-    ASSERT_EQ(menu._buttonIndex.size(), 5u);
-    ASSERT_EQ(menu._cooldownIndex.size(), 5u);
-    EXPECT_EQ(menu._weaponIndex[4].Get(), S().Template("Megabomb")->GetComponent<WeaponBase>());
+    ASSERT_EQ(menu._weaponIndex.size(), last + 1);
+    ASSERT_EQ(menu._buttonIndex.size(), last + 1);
+    ASSERT_EQ(menu._cooldownIndex.size(), last + 1);
+    EXPECT_EQ(menu._weaponIndex[last].Get(), S().Template("Megabomb")->GetComponent<WeaponBase>());
     GameObject& button = Get("Canvas/Strip/Weapons/Megabomb");
-    EXPECT_EQ(menu._buttonIndex[4].Get(), button.GetComponent<UiImage>());
-    EXPECT_EQ(menu._cooldownIndex[4].Get(),
+    EXPECT_EQ(menu._buttonIndex[last].Get(), button.GetComponent<UiImage>());
+    EXPECT_EQ(menu._cooldownIndex[last].Get(),
               Get("Canvas/Strip/Weapons/Megabomb/Cooldown").GetComponent<UiImage>());
-    EXPECT_EQ(menu._buttonIndex[4]->GetSprite(), menu._buttonIndex[0]->GetSprite())
+    EXPECT_EQ(menu._buttonIndex[last]->GetSprite(), menu._buttonIndex[0]->GetSprite())
         << "the bomb's icon";
-    EXPECT_EQ(Visible(), (Placed{{"Bomb", 110},
-                                 {"Meteor", 250},
-                                 {"Nuke", 390},
-                                 {"ClusterBomb", 530},
-                                 {"Megabomb", 670}}));
+    const Placed offered = Offered(doc, true);
+    ASSERT_EQ(offered.back().first, "Megabomb");
+    EXPECT_EQ(Visible(), offered);
 
     std::optional<Vec2> at = Locate("Megabomb");
     ASSERT_TRUE(at) << "on screen and pressable";
     Tap(*at);
-    EXPECT_EQ(menu._currentWeaponIndex, 4);
-    EXPECT_EQ(Input()._projectile.Get(), menu._weaponIndex[4].Get());
+    EXPECT_EQ(menu._currentWeaponIndex, int(last));
+    EXPECT_EQ(Input()._projectile.Get(), menu._weaponIndex[last].Get());
     Tap({640, 420});
-    EXPECT_GT(menu._cooldownIndex[4]->FillAmount(), 0) << "its own cooldown runs";
+    EXPECT_GT(menu._cooldownIndex[last]->FillAmount(), 0) << "its own cooldown runs";
     EXPECT_EQ(menu._cooldownIndex[0]->FillAmount(), 0) << "the bomb's does not";
     EXPECT_EQ(Report()["weaponsFired"], (Json{{"Megabomb", 1}}));
 }
@@ -142,15 +158,16 @@ TEST_F(StripFixture, AWeaponOfferedInOneCameraModeHasAButtonOnlyInThatModesCitie
         Json& list = MenuOf(doc)["_weapons"];
         list.insert(list.begin() + 1, Megabomb(c.offeredIn));
         Start(doc, c.city);
-        ASSERT_EQ(Input().GetCamera()->orthographic, c.city < 9);
-        EXPECT_EQ(TheMenu()._buttonIndex.size(), 5u) << "the arrays keep every entry";
-        EXPECT_EQ(TheMenu()._cooldownIndex.size(), 5u);
+        const bool sideOn = c.city < 9;
+        ASSERT_EQ(Input().GetCamera()->orthographic, sideOn);
+        EXPECT_EQ(TheMenu()._buttonIndex.size(), list.size()) << "the arrays keep every entry";
+        EXPECT_EQ(TheMenu()._cooldownIndex.size(), list.size());
         EXPECT_EQ(Locate("Megabomb").has_value(), c.shown);
-        const Placed closedUp = {
-            {"Bomb", 110}, {"Meteor", 250}, {"Nuke", 390}, {"ClusterBomb", 530}};
-        const Placed withIt = {
-            {"Bomb", 110}, {"Megabomb", 250}, {"Meteor", 390}, {"Nuke", 530}, {"ClusterBomb", 670}};
-        EXPECT_EQ(Visible(), c.shown ? withIt : closedUp);
+        // The others close up where it is not offered.
+        const Placed offered = Offered(doc, sideOn);
+        ASSERT_EQ(offered[0].first, "Bomb");
+        EXPECT_EQ(offered.size() > 1 && offered[1].first == "Megabomb", c.shown);
+        EXPECT_EQ(Visible(), offered);
         if (!c.shown)
             continue;
         Tap(*Locate("Megabomb"));
@@ -167,7 +184,8 @@ TEST_F(StripFixture, AListTheStripCannotBeMadeFromIsRefusedAtLoad) {
     auto adding = [&](Json entry) {
         return with([&](Json&, Json& menu) { menu["_weapons"].push_back(entry); });
     };
-    const std::string list = "Main.json: " + MenuPath(MainScene()) + "/_weapons/4";
+    const std::string list =
+        "Main.json: " + MenuPath(MainScene()) + "/_weapons/" + std::to_string(Listed());
     const std::vector<BadCase> cases = {
         {"no icon", adding({{"_weapon", "@Megabomb"}}), {list + "/_icon", "icon"}},
         {"no weapon", adding({{"_icon", "BombIcon"}}), {list + "/_weapon", "template"}},

@@ -29,7 +29,10 @@ TEST(BareWorld, ProbingLeavesTheWorldToStepAsIfNothingHappened) {
     const auto b = Heap(twin);
     StepFor(probed, 0.5f);
     StepFor(twin, 0.5f);
-    EXPECT_GT(probed.BareStepMs(kStep, 2, 10), 0);
+    const std::vector<double> times = probed.BareStepTimesMs(kStep, 2, 10);
+    ASSERT_EQ(times.size(), 10u) << "one time for each measured step";
+    for (double ms : times)
+        EXPECT_GT(ms, 0);
     StepFor(probed, 1);
     StepFor(twin, 1);
     for (size_t i = 0; i < a.size(); ++i) {

@@ -211,6 +211,68 @@ TEST(Body, DestroyedHandlesGoStale) {
     StepFor(world, 0.1f);
 }
 
+// The world's list of what the step moved is what the objects follow: the awake moving
+// bodies with their poses, and none that has left the world since.
+TEST(Body, MovedBodiesAreTheAwakeMovingOnesWhereTheyStand) {
+    PhysicsWorld world;
+    const test::Solid falling = AddBox(world, {0, 5, 0});
+    const test::Solid asleep = AddBox(world, {5, 5, 0});
+    const test::Solid kinematic = AddBox(world, {10, 5, 0});
+    const test::Solid disabled = AddBox(world, {15, 5, 0});
+    world.Sleep(asleep.body);
+    world.SetKinematic(kinematic.body, true);
+    world.Step(kStep);
+    ASSERT_EQ(world.MovedBodies().size(), 2u) << "the falling box and the one to be disabled";
+    const MovedBody first = world.MovedBodies()[0];
+    EXPECT_EQ(first.body, falling.body);
+    EXPECT_EQ(first.pose.position, world.GetPose(falling.body).position);
+    EXPECT_EQ(first.pose.rotation, world.GetPose(falling.body).rotation);
+    EXPECT_LT(first.pose.position.y, 5);
+
+    world.DisableBody(disabled.body);
+    world.DestroyBody(falling.body);
+    for (const MovedBody& m : world.MovedBodies())
+        EXPECT_FALSE(m.body) << "left the world since the step";
+}
+
+// A destroyed body leaves the library's world only when the next step starts, all such
+// bodies at once; until then nothing may meet it, and its slot may already be taken.
+TEST(Body, DestroyedBodiesAreGoneAtOnceForQueriesPairsAndCounts) {
+    PhysicsWorld world;
+    AddGround(world);
+    std::vector<test::Solid> boxes;
+    for (int i = 0; i < 10; ++i)
+        boxes.push_back(AddBox(world, {float(i) * 1.1f, 0.5f, 0}, Vec3(1), 1, 10 + i));
+    ColliderDesc sensor = ColliderDesc::Sphere(Vec3(0), 2);
+    sensor.trigger = true;
+    sensor.userData = 99;
+    world.AddCollider(boxes[0].body, sensor);
+    StepFor(world, 0.2f);
+    const int awake = world.AwakeBodyCount();
+    for (int i = 0; i < 10; i += 2)
+        world.DestroyBody(boxes[i].body);
+    EXPECT_EQ(world.AwakeBodyCount(), awake - 5);
+
+    RaycastHit hit;
+    ASSERT_TRUE(world.Raycast({0, 5, 0}, {0, -1, 0}, 10, hit));
+    EXPECT_EQ(hit.userData, 1000u) << "the ground, not the destroyed box";
+    for (const OverlapHit& o : world.OverlapSphere({0, 0.5f, 0}, 0.4f))
+        EXPECT_NE(o.userData, 99u) << "nor its trigger";
+    EXPECT_EQ(world.BareStepTimesMs(kStep, 1, 2).size(), 2u);
+
+    // The newcomer takes a destroyed box's slot and place before the library has let go.
+    const test::Solid newcomer = AddBox(world, {0, 0.5f, 0}, Vec3(1), 1, 50);
+    EXPECT_EQ(newcomer.body.index, boxes[8].body.index);
+    ASSERT_TRUE(world.Raycast({0, 5, 0}, {0, -1, 0}, 10, hit));
+    EXPECT_EQ(hit.userData, 50u);
+    std::vector<uint64_t> touched;
+    StepFor(world, 0.5f, {}, [&](const PhysicsEvent& e) { touched.push_back(e.selfUserData); });
+    for (uint64_t who : touched)
+        EXPECT_TRUE(who == 50 || who == 1000 || who % 2 == 1) << who << " was destroyed";
+    EXPECT_NEAR(world.GetPose(newcomer.body).position.y, 0.5f, 0.05f) << "it rests on the ground";
+    EXPECT_EQ(size_t(world.AwakeBodyCount()), world.MovedBodies().size());
+}
+
 TEST(Body, BadDescriptionsAreRefusedWithAnError) {
     test::LogCapture log;
     PhysicsWorld world;
@@ -302,6 +364,10 @@ TEST(Body, TwoFreshWorldsGiveIdenticalTrajectories) {
             if (step == 20) {
                 for (BodyId b : bodies)
                     world.AddExplosionForce(b, 400, {2, 0, 0}, 8, 1, ForceMode::Impulse);
+            }
+            if (step == 50) {
+                for (size_t i = 0; i < bodies.size(); i += 3)
+                    world.DestroyBody(bodies[i]); // the library lets go of them together
             }
             world.Step(kStep);
             for (BodyId b : bodies)

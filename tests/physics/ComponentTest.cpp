@@ -110,6 +110,34 @@ TEST_F(PhysicsScene, CodeMovesBodiesAndActivationTakesThemOutAndBack) {
     EXPECT_EQ(hit.gameObject, &ball) << "back where its object now stands";
 }
 
+// Bodies hanging from a turned, scaled parent (as loose pieces hang from their building), one
+// of them carrying a body of its own: every object ends each step where its body stands.
+TEST_F(PhysicsScene, BodiesBelowOtherObjectsAndBodiesStandWhereTheirBodiesAre) {
+    Scene& s = Load(R"([{"name": "Building", "position": [3, 1, -2], "rotation": [0, 40, 10],
+        "scale": [2, 1, 0.5], "children": [
+            {"name": "A", "position": [0, 4, 0], "components": [
+                {"type": "Rigidbody"}, {"type": "BoxCollider"}],
+             "children": [{"name": "Inner", "position": [0, 3, 0], "components": [
+                {"type": "Rigidbody", "useGravity": false}, {"type": "SphereCollider"}]}]},
+            {"name": "B", "position": [2, 5, 0], "components": [
+                {"type": "Rigidbody"}, {"type": "BoxCollider"}]}]}])");
+    PhysicsWorld& world = PhysicsSystem::Of(s)->World();
+    Get("Building/A/Inner").GetComponent<Rigidbody>()->SetVelocity({3, 0, 1});
+    Get("Building/B").GetComponent<Rigidbody>()->SetAngularVelocity({0, 2, 1});
+    const float startY = Get("Building/B").GetTransform().Position().y;
+    for (int frame = 0; frame < 25; ++frame) {
+        Run(0.02f);
+        for (const char* path : {"Building/A", "Building/A/Inner", "Building/B"}) {
+            const Transform& t = Get(path).GetTransform();
+            const Pose body = world.GetPose(Get(path).GetComponent<Rigidbody>()->Body());
+            ASSERT_LT(glm::distance(t.Position(), body.position), 1e-4f) << path << " " << frame;
+            // Degrees; the rotation is taken through the parent and back in floats.
+            ASSERT_LT(math::Angle(t.Rotation(), body.rotation), 0.1f) << path << " " << frame;
+        }
+    }
+    EXPECT_LT(Get("Building/B").GetTransform().Position().y, startY - 1) << "it fell";
+}
+
 TEST_F(PhysicsScene, ChildCollidersJoinTheirParentsBody) {
     Scene& s = Load(R"([{"name": "Car", "position": [0, 2, 0], "components": [
             {"type": "Rigidbody", "useGravity": false}, {"type": "BoxCollider", "size": [2, 1, 4]}],

@@ -7,6 +7,11 @@
 //   userIndex2 the collider's slot when the object is one collider, -1 for a compound body
 //              (its children map through BodyRecord::children)
 //   userIndex3 ObjectFlags, read by the pair filter
+//
+// A destroyed body's objects stay in the library's world until the next step starts
+// (Impl::FlushRemovals): their proxies take no new pairs and no query meets them, and the
+// pairs of all that left in between are swept from the pair cache at once. The library sweeps
+// the whole cache twice for each object it removes.
 
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/internal/BulletMath.h"
@@ -42,7 +47,27 @@ constexpr float kFreezeAfter = 1.0f;
 /// it: twice what counts as still, so what creeps against it never does.
 constexpr float kWakeSpeed = 2 * kSleepSpeed;
 
-enum ObjectFlags : int { kOwnedByBody = 1, kDynamic = 2, kTrigger = 4 };
+enum ObjectFlags : int { kOwnedByBody = 1, kDynamic = 2, kTrigger = 4, kLeaving = 8 };
+
+/// The pair cache of our world. The library removes an object with two sweeps of the whole
+/// cache: one frees the contact algorithms of the object's pairs, the next removes the pairs,
+/// freeing them again. While we remove, the first is skipped; for a batch whose pairs are
+/// gone already (Impl::FlushRemovals), both are.
+class PairCache final : public btHashedOverlappingPairCache {
+public:
+    enum class Skip { Nothing, Cleaning, Both };
+    Skip skip = Skip::Nothing;
+
+    void cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override {
+        if (skip == Skip::Nothing)
+            btHashedOverlappingPairCache::cleanProxyFromPairs(proxy, dispatcher);
+    }
+    void removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy,
+                                               btDispatcher* dispatcher) override {
+        if (skip != Skip::Both)
+            btHashedOverlappingPairCache::removeOverlappingPairsContainingProxy(proxy, dispatcher);
+    }
+};
 
 struct ColliderRecord {
     ColliderDesc desc;
@@ -89,6 +114,7 @@ struct BodyRecord {
     bool enabled = false; // in the world
     bool frozen = false;  // resting on its own, held static (kFreezeAfter)
     btVector3 preStepVelocity{0, 0, 0};
+    uint32_t movedIndex = kNone; // in Impl::moved after the last step
 
     std::unique_ptr<btCompoundShape> compound;
     std::vector<uint32_t> colliders; // every collider, in the order added
@@ -140,6 +166,7 @@ struct PhysicsWorld::Impl {
     // ---- library objects, built in this order and torn down in reverse
     std::unique_ptr<btDefaultCollisionConfiguration> config;
     std::unique_ptr<btCollisionDispatcher> dispatcher;
+    std::unique_ptr<physics::PairCache> pairCache;
     std::unique_ptr<btDbvtBroadphase> broadphase;
     physics::PairFilter pairFilter;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
@@ -158,6 +185,14 @@ struct PhysicsWorld::Impl {
     int peakAwake = 0;                // most bodies awake after any Step
     int frozenCount = 0;              // bodies frozen now: none, and no contact is looked at
     std::vector<PhysicsEvent> events;
+    // The bodies awake and moving after the last step, with their poses; an entry whose body
+    // has left the world since holds no body.
+    std::vector<MovedBody> moved;
+    // Destroyed since the last flush: their library objects, still in the world, in the order
+    // they left, and the records that own them and their shapes.
+    std::vector<btCollisionObject*> leavingObjects;
+    std::vector<physics::BodyRecord> leavingBodies;
+    std::vector<physics::ColliderRecord> leavingColliders;
     std::vector<uint32_t> triggerBodies; // bodies whose trigger colliders follow them
     mutable std::vector<RaycastHit> scratchHits;
     mutable std::vector<OverlapHit> scratchOverlaps;
@@ -209,6 +244,17 @@ struct PhysicsWorld::Impl {
     void Freeze(uint32_t slot);
     void AddToWorld(uint32_t slot);
     void RemoveFromWorld(uint32_t slot);
+    /// Takes the body and its colliders out of the world for good, at the next flush.
+    void Leave(uint32_t slot);
+    /// Hides the object from new pairs and queries until the flush removes it.
+    void HideLeaving(btCollisionObject& object);
+    /// Removes what has left since the last flush, sweeping the pair cache once for all.
+    void FlushRemovals();
+    /// Takes a body's or a collider's object out of the library's world.
+    void RemoveFromLibrary(btCollisionObject& object,
+                           physics::PairCache::Skip skip = physics::PairCache::Skip::Cleaning);
+    /// Drops the body from the list of moved bodies.
+    void Unmove(physics::BodyRecord& body, uint32_t slot);
     void EraseBody(uint32_t slot);
     void SyncTriggers(const physics::BodyRecord& body);
     int FilterGroup(LayerBits layers) const { return static_cast<int>(layers); }
