@@ -5,6 +5,7 @@
 #include "engine/physics/PhysicsSystem.h"
 #include "game/city/DebrisManager.h"
 #include "game/frame/AudioController.h"
+#include "game/frame/Layers.h"
 #include "game/frame/Tally.h"
 
 #include <algorithm>
@@ -21,6 +22,7 @@ void EarthQuake::Describe(Fields<EarthQuake>& f) {
     f.Field("_cameraStartShakePower", &EarthQuake::_cameraStartShakePower);
     f.Field("_cameraEndShakePower", &EarthQuake::_cameraEndShakePower);
     f.Field("_sound", &EarthQuake::_sound);
+    f.Field("_dust", &EarthQuake::_dust);
 }
 
 void EarthQuake::CheckLoaded(LoadContext& ctx) const {
@@ -37,10 +39,23 @@ void EarthQuake::CheckLoaded(LoadContext& ctx) const {
 
 void EarthQuake::Fire(InputProcess& inputProcess) {
     _inputProcess = &inputProcess;
+    SetDustOnTheGround();
     dust_.Restart();
     StartRoutine(StartEarthQuake());
     if (AudioController* audio = AudioController::Controller.Get())
         audio->PlaySound(_sound);
+}
+
+void EarthQuake::SetDustOnTheGround() {
+    constexpr float kFrom = 100;
+    Transform* dust = _dust.Get();
+    PhysicsSystem* physics = PhysicsSystem::Of(GetScene());
+    RayHit hit;
+    const Vec3 centre = GetTransform().Position();
+    if (dust && physics &&
+        physics->Raycast(centre + Vec3(0, kFrom, 0), Vec3(0, -1, 0), 2 * kFrom, hit,
+                         LayerMask::Of(layers::kGround), false))
+        dust->SetPosition(Vec3(centre.x, hit.point.y, centre.z));
 }
 
 Transform* EarthQuake::CameraTransform() const {

@@ -26,6 +26,9 @@ public:
     float _cameraStartShakePower = 0.5f;
     float _cameraEndShakePower = 2;
     ClipPtr _sound;
+    /// The dust the quake raises, set down on the ground found under its centre when it
+    /// starts (the streets of the side-on cities stand higher than the grid city's land).
+    Ref<Transform> _dust;
 
     /// Found when the quake started, not refreshed; handles, so that one destroyed meanwhile
     /// is seen to be gone.
@@ -48,6 +51,7 @@ private:
     void Fire(InputProcess& inputProcess);
     Transform* CameraTransform() const;
     void Jolt(float power);
+    void SetDustOnTheGround();
 
     /// The ground dust, played while the quake lasts.
     ParticleGroup dust_;

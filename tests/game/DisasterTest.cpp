@@ -103,7 +103,9 @@ std::string DisasterScene() {
         "Quake": {"name": "Quake", "components": [
           {"type": "EarthQuake", "_effectMask": [0, 9, 18], "_sound": "Boom",
            "_effectDistance": 10, "_startEarthQuakePower": 5, "_endEarthQuakePower": 20,
-           "_cameraStartShakePower": 0.5, "_cameraEndShakePower": 2, "_earthQuakeTime": 2}]}},
+           "_cameraStartShakePower": 0.5, "_cameraEndShakePower": 2, "_earthQuakeTime": 2,
+           "_dust": "Dust"}],
+          "children": [{"name": "Dust", "position": [0, 5, 0]}]}},
       "objects": [
         {"name": "Main Camera", "position": [0, 5, -20], "components": [
           {"type": "Camera", "orthographic": true, "orthographicSize": 10},
@@ -459,6 +461,7 @@ TEST_F(DisasterFixture, TheQuakeJoltsSidewaysWhatWasThereAndPutsTheCameraBack) {
     EarthQuake& quake = Spawn<EarthQuake>("Quake");
     quake.FireWeapon(Input());
     EXPECT_EQ(quake._overlappedColliders.size(), 1u);
+    EXPECT_NEAR(quake._dust->Position().y, -30, 1e-3f) << "its dust on the ground below";
     GameObject& later = Place("Ball", {-2, 1, 1});
     bool shook = false;
     for (int i = 0; i < 60; ++i) {
