@@ -30,8 +30,9 @@ std::pair<int, int> Size(const std::string& flag, const std::string& text) {
         throw UsageError(flag + " expects WIDTHxHEIGHT, not \"" + text + "\"");
     int w = Number<int>(flag, text.substr(0, x));
     int h = Number<int>(flag, text.substr(x + 1));
-    if (w < 16 || h < 16 || w > 16384 || h > 16384)
-        throw UsageError(flag + " expects a size from 16x16 to 16384x16384, not \"" + text + "\"");
+    if (w < 16 || h < 16 || w > kMaxScreenSide || h > kMaxScreenSide)
+        throw UsageError(flag + " expects a size from 16x16 to " + std::to_string(kMaxScreenSide) +
+                         "x" + std::to_string(kMaxScreenSide) + ", not \"" + text + "\"");
     return {w, h};
 }
 
@@ -69,8 +70,8 @@ Options ParseOptions(const std::vector<std::string>& args) {
             o.fullscreen = true;
         else if (a == "--frames") {
             o.frames = Number<int64_t>(a, value());
-            if (o.frames < 0)
-                throw UsageError("--frames expects 0 or more");
+            if (o.frames < 0 || o.frames > kMaxRunFrames)
+                throw UsageError("--frames expects 0 to " + std::to_string(kMaxRunFrames));
         } else if (a == "--seconds")
             o.seconds = Seconds(a, value());
         else if (a == "--dt") {

@@ -11,6 +11,12 @@
 
 namespace sm::app {
 
+/// The largest screen side a run can have: what a texture holds.
+constexpr int kMaxScreenSide = 16384;
+/// The most frames a headless run may have (some two days at 60 a second): their times are
+/// summed one by one, and a count beyond this is a slip of the finger.
+constexpr int64_t kMaxRunFrames = 10'000'000;
+
 struct Options {
     bool help = false;
     bool version = false;

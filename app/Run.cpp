@@ -8,7 +8,9 @@
 #include "engine/audio/AudioModule.h"
 #include "engine/core/Log.h"
 #include "engine/data/LevelData.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsSystem.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/render/RenderModule.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/UiModule.h"
@@ -48,7 +50,7 @@ void ConnectDrawingToPhysics(Scene& scene) {
                               false) ||
             glm::dot(hit.normal, direction) >= 0)
             return std::nullopt;
-        return RenderSystem::WorldHit{hit.point, hit.normal, hit.gameObject};
+        return RenderSystem::WorldHit{hit.point, hit.normal, hit.gameObject, hit.collider};
     });
 }
 
@@ -143,7 +145,12 @@ int64_t HeadlessRun::TotalFrames() const {
     int64_t n = 0;
     for (; n < static_cast<int64_t>(script_.frameMicros.size()) && left > 1e-6; ++n)
         left -= FrameDt(n);
-    return n + static_cast<int64_t>(std::ceil(std::max(0.0, left) / options_.dt - 1e-6));
+    // Counted as a double first: a long enough run is more frames than an integer holds.
+    double own = std::ceil(std::max(0.0, left) / options_.dt - 1e-6);
+    if (own > static_cast<double>(kMaxRunFrames - n))
+        throw UsageError("--seconds " + std::to_string(options_.seconds) + " is more than " +
+                         std::to_string(kMaxRunFrames) + " frames");
+    return n + static_cast<int64_t>(own);
 }
 
 float HeadlessRun::FrameDt(int64_t frame) const {
@@ -238,6 +245,7 @@ void HeadlessRun::WriteDueReports(bool atEnd) {
     reportsDue_.WriteDue(engine_.GetTime().GameTime(), atEnd, [this](const std::string& file) {
         std::ofstream out(file);
         out << Report().dump(2) << "\n";
+        out.close(); // what is still buffered fails here on a full disk
         if (!out)
             throw std::runtime_error("could not write the report to " + file);
     });

@@ -1,12 +1,12 @@
 #include "app/Script.h"
 
+#include "app/Options.h"
+#include "engine/data/JsonDocument.h"
 #include "engine/scene/Fields.h"
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <limits>
-#include <sstream>
 #include <type_traits>
 
 namespace sm::app {
@@ -145,8 +145,14 @@ void ParseHeader(const Json& doc, Script& script, ScriptContext& ctx) {
         const Json& size = doc["size"];
         if (!size.is_array() || size.size() != 2)
             ctx.Expected("a screen size [width, height] in pixels", size);
-        script.size = IVec2(Whole<int>(size[0], 16, ctx, "a width of 16 or more"),
-                            Whole<int>(size[1], 16, ctx, "a height of 16 or more"));
+        // The bounds of --size: what a texture holds.
+        IVec2 wh(Whole<int>(size[0], 16, ctx, "a width of 16 or more"),
+                 Whole<int>(size[1], 16, ctx, "a height of 16 or more"));
+        if (wh.x > kMaxScreenSide || wh.y > kMaxScreenSide)
+            ctx.Expected("a screen size of at most " + std::to_string(kMaxScreenSide) +
+                             " pixels a side",
+                         size);
+        script.size = wh;
     }
     if (doc.contains("prefs")) {
         LoadContext::Scope s(ctx, "prefs");
@@ -162,6 +168,8 @@ void ParseHeader(const Json& doc, Script& script, ScriptContext& ctx) {
         const Json& frames = doc["frameMicros"];
         if (!frames.is_array())
             ctx.Expected("a list of frame durations in microseconds", frames);
+        if (frames.size() > static_cast<size_t>(kMaxRunFrames))
+            ctx.Fail("at most " + std::to_string(kMaxRunFrames) + " frames");
         for (size_t i = 0; i < frames.size(); ++i) {
             LoadContext::Scope f(ctx, i);
             script.frameMicros.push_back(
@@ -190,12 +198,7 @@ uint32_t FrameMicros(float seconds) {
 
 Script ParseScript(const std::string& text, const std::string& file) {
     ScriptContext ctx(file);
-    Json doc;
-    try {
-        doc = Json::parse(text);
-    } catch (const Json::parse_error& e) {
-        throw LoadError(file, "", std::string("not valid JSON (") + e.what() + ")");
-    }
+    const Json doc = ReadJson(text, file);
     Script script;
     if (doc.is_object() && !doc.contains("events"))
         ctx.Fail("a list of events, or a recorded session with its \"events\"");
@@ -210,12 +213,10 @@ Script ParseScript(const std::string& text, const std::string& file) {
 }
 
 Script LoadScript(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        throw LoadError(file, "", "a readable script file");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ParseScript(ss.str(), file);
+    std::string text, problem;
+    if (!ReadDocumentFile(file, text, problem))
+        throw LoadError(file, "", problem + " (a script)");
+    return ParseScript(text, file);
 }
 
 std::string WriteScript(const Script& script) {

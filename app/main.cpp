@@ -28,6 +28,7 @@ int Headless(const Options& o) {
     }
     std::ofstream out(o.reportFile);
     out << report.dump(2) << "\n";
+    out.close(); // what is still buffered fails here on a full disk
     if (!out) {
         std::fprintf(stderr, "smithereens: could not write the report to %s\n",
                      o.reportFile.c_str());

@@ -180,7 +180,8 @@ void RegisterCityTemplates(LevelData& data) {
         float speed = a.Positive("speed", 0.5f);
         std::string material = Name(a, "material", true);
         Json meshes = Json::array();
-        auto made = BillboardFrames(frames, seed, size);
+        auto made =
+            templates::Checked(a, "size", [&] { return BillboardFrames(frames, seed, size); });
         for (size_t i = 0; i < made.size(); ++i)
             meshes.push_back(templates::AddMesh(out, name + "/Frame" + std::to_string(i), made[i]));
         out.object = {{"name", name},

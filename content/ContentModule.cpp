@@ -6,6 +6,7 @@
 #include "content/Numbers.h"
 #include "content/Storeys.h"
 #include "content/Streets.h"
+#include "content/TemplateJson.h"
 #include "engine/render/ResourceArgs.h"
 
 #include <climits>
@@ -16,17 +17,7 @@ namespace sm {
 namespace {
 
 using Args = GeneratorArgs;
-
-/// Runs a model function and turns the refusal of a value it was given into a load error
-/// at the argument `key`: the generator has already checked the rest.
-template <class Make> auto Checked(Args& a, const char* key, Make make) {
-    try {
-        return make();
-    } catch (const std::invalid_argument& e) {
-        LoadContext::Scope scope(a.Ctx(), key);
-        a.Ctx().Fail(e.what());
-    }
-}
+using templates::Checked;
 
 template <class T> std::shared_ptr<void> Named(std::shared_ptr<T> resource, const Args& a) {
     resource->SetName(a.Name());

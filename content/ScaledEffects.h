@@ -11,7 +11,8 @@
 // copies the template "from" (defined in a file read earlier) and, in each of its children's
 // particle systems, multiplies start sizes, start speeds, shape radii and the child's position
 // by "size", start lifetimes by "lifetime" and bursts and emission rates by "count" (default 1
-// each); "parts" gives a child by name factors of its own. "components", when given, replace
+// each), and the red, green and blue of its start colours and colours over life by "tint" (a
+// colour, default white); "parts" gives a child by name factors of its own. "components", when given, replace
 // the root's components, and "children" are added after the copied ones.
 
 namespace sm {

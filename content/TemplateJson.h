@@ -7,6 +7,7 @@
 #include "engine/render/ResourceArgs.h"
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 namespace sm::templates {
@@ -36,6 +37,17 @@ inline std::string AddMesh(LevelData::GeneratedTemplate& out, const std::string&
     mesh->SetName(name);
     out.resources.push_back({name, "mesh", std::move(mesh)});
     return name;
+}
+
+/// Runs a model function and turns the refusal of a value it was given into a load error
+/// at the argument `key`: the generator has already checked the rest.
+template <class Make> auto Checked(GeneratorArgs& a, const char* key, Make make) {
+    try {
+        return make();
+    } catch (const std::invalid_argument& e) {
+        LoadContext::Scope scope(a.Ctx(), key);
+        a.Ctx().Fail(e.what());
+    }
 }
 
 inline Json BoxCollider(const Vec3& center, const Vec3& size) {

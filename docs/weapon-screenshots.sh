@@ -24,6 +24,11 @@ shoot Bomb 1.9 "$tap"
 shoot Meteor 2.0 "$tap"
 shoot Nuke 2.3 "$tap"
 shoot ClusterBomb 3.0 "$tap"
+shoot C4 2.75 '{"t": 1.0, "do": "tap", "at": [340, 330]}, {"t": 1.5, "do": "tap", "at": [380, 400]}, {"t": 2.0, "do": "tap", "at": [150, 360]}, {"t": 2.5, "do": "press", "name": "DetonateC4"}' 0
+shoot BomberPlane 3.9 "$tap" 0
+shoot Firework 2.6 "$tap"
+shoot UFO 5.4 "$tap"
+shoot Lightning 1.15 "$tap"
 # Held beams: pressed, then swept to the right, still held when the picture is taken.
 hold() {
     local y=$1 events i

@@ -1,9 +1,14 @@
 #include "game/GameModule.h"
 
+#include "game/city/BillboardSpawner.h"
 #include "game/city/BuildingBlock.h"
+#include "game/city/BuildingSpawner.h"
+#include "game/city/CityBlockSpawner.h"
 #include "game/city/CityGeneration.h"
+#include "game/city/CitySpawner.h"
 #include "game/city/CombineShatterMesh.h"
 #include "game/city/DebrisManager.h"
+#include "game/city/OrthoCitySpawner.h"
 #include "game/city/PieceRigidbody.h"
 #include "game/frame/AudioController.h"
 #include "game/frame/CameraInstance.h"
@@ -86,6 +91,26 @@ private:
 };
 } // namespace
 
+namespace {
+/// The fields whose objects are cloned, by Instantiate or from the pool: the loader refuses an
+/// original that leads back to the component cloning it.
+void RegisterClones(LevelData& data) {
+    data.RegisterClones<Game>({"_cities"});
+    data.RegisterClones<CitySpawner>({"_cityTypes"});
+    data.RegisterClones<CityBlockSpawner>({"_nodes"});
+    data.RegisterClones<OrthoCitySpawner>({"_buildingsToSpawn"});
+    data.RegisterClones<BuildingSpawner>({"_buildings"});
+    data.RegisterClones<BillboardSpawner>({"_billboards"});
+    data.RegisterClones<BuildingBlock>({"_roofPrefab", "_damagedPSPrefab", "_firePSPrefab"});
+    data.RegisterClones<CarManager>({"_carObjects"});
+    data.RegisterClones<Menu>({"_buttonTemplate"});
+    for (const ComponentType* car :
+         {&ComponentType::Of<Car>(), &ComponentType::Of<Car2>(), &ComponentType::Of<Car3>(),
+          &ComponentType::Of<Car4>(), &ComponentType::Of<Car5>(), &ComponentType::Of<Car6>()})
+        data.RegisterClones(*car, {"_explosion", "_DebrisPsPrefab"});
+}
+} // namespace
+
 void InstallGame(Engine& engine, LevelData& data) {
     data.RegisterSceneCheck(layers::CheckScene);
     data.Register<PoolManager>();
@@ -118,6 +143,7 @@ void InstallGame(Engine& engine, LevelData& data) {
     RegisterCityGeneration(data);
     data.Register<SkyChanger>();
     RegisterWeapons(data);
+    RegisterClones(data);
     engine.AddSystemInstaller([](Scene& scene) {
         scene.AddSystem(std::make_unique<GameReport>(scene));
         scene.AddSystem(std::make_unique<Tally>());

@@ -77,7 +77,11 @@ SoundOutput& InstallAudio(Engine& engine, LevelData& data, AudioOutput output) {
     data.RegisterGenerator("clip", "recipe", [](const Json& args, LoadContext& ctx) {
         if (!args.contains("recipe"))
             ctx.Fail("a \"recipe\" object");
-        std::string name = args.value("name", "clip");
+        std::string name = "clip";
+        if (args.contains("name")) {
+            LoadContext::Scope at(ctx, "name");
+            FieldCodec<std::string>::Load(args["name"], name, ctx);
+        }
         return MakeClip(ctx, "recipe", [&] { return SynthesizeRecipe(args["recipe"], name); });
     });
     data.RegisterGenerator("clip", "recipeFile", [&data](const Json& args, LoadContext& ctx) {

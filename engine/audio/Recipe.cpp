@@ -1,8 +1,9 @@
 #include "engine/audio/Recipe.h"
 
+#include "engine/data/JsonDocument.h"
+
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <initializer_list>
 #include <optional>
 #include <sstream>
@@ -33,8 +34,7 @@ std::string Number(double v) {
 }
 
 std::string Brief(const Json& j) {
-    std::string s = j.dump();
-    return s.size() > 40 ? s.substr(0, 37) + "..." : s;
+    return ShortForm(j);
 }
 
 std::string Child(const std::string& path, std::string_view key) {
@@ -72,9 +72,9 @@ float CheckedNumber(const Json& j, const std::string& path, const Limits& limits
 }
 
 // One JSON object of the recipe, with the keys it may hold.
-class Object {
+class RecipeObject {
 public:
-    Object(const Json& json, std::string path, std::initializer_list<std::string_view> keys)
+    RecipeObject(const Json& json, std::string path, std::initializer_list<std::string_view> keys)
         : json_(json), path_(std::move(path)) {
         if (!json_.is_object())
             Expected(path_, "an object", &json_);
@@ -154,7 +154,7 @@ private:
 };
 
 Filter ReadFilter(const Json& json, const std::string& path) {
-    Object o(json, path, {"type", "cutoff", "q"});
+    RecipeObject o(json, path, {"type", "cutoff", "q"});
     Filter f;
     f.type = o.Choice<FilterType>("type",
                                   {{"lowpass", FilterType::LowPass},
@@ -166,7 +166,7 @@ Filter ReadFilter(const Json& json, const std::string& path) {
     return f;
 }
 
-std::vector<Filter> ReadFilters(const Object& layer) {
+std::vector<Filter> ReadFilters(const RecipeObject& layer) {
     std::vector<Filter> filters;
     if (!layer.Has("filter"))
         return filters;
@@ -181,7 +181,7 @@ std::vector<Filter> ReadFilters(const Object& layer) {
     return filters;
 }
 
-Envelope ReadPoints(const Object& o, float duration) {
+Envelope ReadPoints(const RecipeObject& o, float duration) {
     const Json& j = o.At("points");
     const std::string path = o.PathOf("points");
     if (!j.is_array() || j.empty())
@@ -201,7 +201,7 @@ Envelope ReadPoints(const Object& o, float duration) {
     return env;
 }
 
-Envelope ReadAdsr(const Object& o, float duration) {
+Envelope ReadAdsr(const RecipeObject& o, float duration) {
     const Limits seconds{0.0f, duration, "a number of seconds"};
     const float attack = o.Num("attack", seconds, std::min(0.002f, duration / 4));
     const float decay = o.Num("decay", seconds, 0.0f);
@@ -220,11 +220,11 @@ Envelope ReadAdsr(const Object& o, float duration) {
     return env;
 }
 
-Envelope ReadEnvelope(const Object& layer, float duration) {
+Envelope ReadEnvelope(const RecipeObject& layer, float duration) {
     if (!layer.Has("envelope"))
-        return ReadAdsr(Object(Json::object(), layer.PathOf("envelope"), {}), duration);
-    Object o(layer.At("envelope"), layer.PathOf("envelope"),
-             {"attack", "decay", "sustain", "release", "points", "curve"});
+        return ReadAdsr(RecipeObject(Json::object(), layer.PathOf("envelope"), {}), duration);
+    RecipeObject o(layer.At("envelope"), layer.PathOf("envelope"),
+                   {"attack", "decay", "sustain", "release", "points", "curve"});
     const bool adsr = o.Has("attack") || o.Has("decay") || o.Has("sustain") || o.Has("release");
     if (adsr && o.Has("points"))
         Fail(o.Path(), "expected either \"points\" or attack/decay/sustain/release, not both");
@@ -234,16 +234,17 @@ Envelope ReadEnvelope(const Object& layer, float duration) {
 }
 
 // The two optional low-frequency modulations share one shape: {"rate", "depth"}.
-std::pair<float, float> ReadModulation(const Object& parent, std::string_view key, float maxDepth) {
+std::pair<float, float> ReadModulation(const RecipeObject& parent, std::string_view key,
+                                       float maxDepth) {
     if (!parent.Has(key))
         return {0.0f, 0.0f};
-    Object o(parent.At(key), parent.PathOf(key), {"rate", "depth"});
+    RecipeObject o(parent.At(key), parent.PathOf(key), {"rate", "depth"});
     return {o.Num("rate", kRate, std::nullopt),
             o.Num("depth", {0.0f, maxDepth, "a depth"}, std::nullopt)};
 }
 
-ToneSource ReadTone(const Object& layer) {
-    Object o(layer.At("tone"), layer.PathOf("tone"), {"wave", "freq", "vibrato"});
+ToneSource ReadTone(const RecipeObject& layer) {
+    RecipeObject o(layer.At("tone"), layer.PathOf("tone"), {"wave", "freq", "vibrato"});
     ToneSource tone;
     tone.wave = o.Choice<Waveform>("wave",
                                    {{"sine", Waveform::Sine},
@@ -256,8 +257,8 @@ ToneSource ReadTone(const Object& layer) {
     return tone;
 }
 
-ClickSource ReadClicks(const Object& layer) {
-    Object o(layer.At("clicks"), layer.PathOf("clicks"), {"rate", "length"});
+ClickSource ReadClicks(const RecipeObject& layer) {
+    RecipeObject o(layer.At("clicks"), layer.PathOf("clicks"), {"rate", "length"});
     ClickSource clicks;
     clicks.rate = o.SweepOf("rate", {0.0f, 5000.0f, "a number of clicks per second"}, false);
     clicks.length = o.Num("length", {0.0002f, 0.5f, "a click length in seconds"}, 0.004f);
@@ -266,9 +267,9 @@ ClickSource ReadClicks(const Object& layer) {
 
 RecipeLayer ReadLayer(const Json& json, const std::string& path, float clipLength,
                       uint64_t defaultSeed) {
-    Object o(json, path,
-             {"noise", "tone", "clicks", "start", "duration", "gain", "seed", "filter", "drive",
-              "envelope", "tremolo"});
+    RecipeObject o(json, path,
+                   {"noise", "tone", "clicks", "start", "duration", "gain", "seed", "filter",
+                    "drive", "envelope", "tremolo"});
     const int sources = int{o.Has("noise")} + int{o.Has("tone")} + int{o.Has("clicks")};
     if (sources != 1)
         Fail(path, "expected exactly one source: \"noise\", \"tone\" or \"clicks\"");
@@ -302,7 +303,7 @@ RecipeLayer ReadLayer(const Json& json, const std::string& path, float clipLengt
 } // namespace
 
 Recipe ParseRecipe(const Json& json, std::string fallbackName) {
-    Object o(json, "", {"name", "duration", "seed", "peak", "loop_crossfade", "layers"});
+    RecipeObject o(json, "", {"name", "duration", "seed", "peak", "loop_crossfade", "layers"});
     Recipe recipe;
     recipe.name = std::move(fallbackName);
     if (o.Has("name")) {
@@ -337,15 +338,15 @@ AudioClip SynthesizeRecipe(const Json& json, std::string fallbackName) {
 
 AudioClip LoadRecipe(const std::filesystem::path& file) {
     const std::string shown = file.string();
-    std::ifstream in(file);
-    if (!in)
-        throw AudioError(shown + ": cannot open");
+    std::string text, problem;
+    if (!ReadDocumentFile(file, text, problem))
+        throw AudioError(shown + ": cannot open (expected " + problem + ")");
     try {
         Json json;
         try {
-            json = Json::parse(in);
-        } catch (const Json::parse_error& e) {
-            throw AudioError(std::string("not valid JSON (") + e.what() + ")");
+            json = ReadJson(text, shown);
+        } catch (const LoadError& e) {
+            throw AudioError(e.Expected(), e.Path());
         }
         return SynthesizeRecipe(json, file.stem().string());
     } catch (const AudioError& e) {

@@ -1,11 +1,10 @@
 #include "engine/data/LevelData.h"
 
+#include "engine/data/JsonDocument.h"
 #include "engine/scene/GameObject.h"
 
 #include <deque>
-#include <fstream>
 #include <set>
-#include <sstream>
 
 namespace sm {
 
@@ -141,6 +140,7 @@ public:
             CheckLoaded(*spec);
         for (auto& r : roots)
             CheckLoaded(*r);
+        CheckCloneCycles();
         // Resources no field names are made too: a fault in one is still a fault in the data.
         current_ = nullptr;
         for (auto& [name, def] : resourceDefs_)
@@ -158,6 +158,8 @@ public:
         GameObject* go = FindObject(path);
         if (!go)
             Fail("no object at \"" + path + "\"" + ScopeWords());
+        if (clonesRead_)
+            clonesRead_->push_back(CloneRef{nullptr, go, file_, Path()});
         if (target.gameObject)
             return go;
         for (auto& c : go->Components())
@@ -217,10 +219,9 @@ public:
     }
 
     int ResolveLayer(const Json& value) override {
-        if (value.is_number_integer()) {
-            auto v = value.get<long long>();
-            if (v >= 0 && v < 32)
-                return static_cast<int>(v);
+        if (value.is_number_unsigned()) {
+            if (value.get<uint64_t>() < 32)
+                return static_cast<int>(value.get<uint64_t>());
         } else if (value.is_string()) {
             int l = scene_.LayerFromName(value.get<std::string>());
             if (l >= 0)
@@ -236,35 +237,28 @@ private:
         std::string file;
         JsonPath path;
     };
+    /// A reference a component's clone field holds: the object it clones, and where it is written.
+    struct CloneRef {
+        const GameObject* holder;
+        const GameObject* target;
+        std::string file, path;
+    };
+    // Templates instanced in each other, and objects in one load: far beyond what the game's
+    // data needs, and each a bound on the time and memory a load may take.
+    static constexpr size_t kMaxInstanceDepth = 16;
+    static constexpr size_t kMaxObjects = 200000;
 
     const Json& Parse(const std::string& text, const std::string& file) {
-        try {
-            docs_.push_back(Json::parse(text));
-        } catch (const Json::parse_error& e) {
-            size_t line = 1, col = 1;
-            for (size_t i = 0; i + 1 < e.byte && i < text.size(); ++i) {
-                if (text[i] == '\n') {
-                    ++line;
-                    col = 1;
-                } else {
-                    ++col;
-                }
-            }
-            throw LoadError(file, "",
-                            "not valid JSON at line " + std::to_string(line) + ", column " +
-                                std::to_string(col));
-        }
+        docs_.push_back(ReadJson(text, file));
         return docs_.back();
     }
 
     const Json& ReadFile(const std::string& rel, const std::string& fromFile) {
         fs::path p = data_.DataDir() / rel;
-        std::ifstream in(p, std::ios::binary);
-        if (!in)
-            throw LoadError(fromFile, Joined(path_), "a readable file \"" + p.string() + "\"");
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return Parse(ss.str(), p.string());
+        std::string text, problem;
+        if (!ReadDocumentFile(p, text, problem))
+            throw LoadError(fromFile, Joined(path_), problem + " \"" + p.string() + "\"");
+        return Parse(text, p.string());
     }
 
     void Expect(bool ok, const JsonPath& p, const std::string& what, const Json& value) {
@@ -430,6 +424,12 @@ private:
             spec = ParseInstance(j["instance"], file, Child(p, "instance"), instanceStack);
         else
             spec = std::make_unique<ObjectSpec>();
+        // Instances multiply what a document writes: bound what one load may build.
+        if (++objectCount_ > kMaxObjects) {
+            path_ = p;
+            Fail("at most " + std::to_string(kMaxObjects) +
+                 " objects in a scene with its templates and their instances");
+        }
         if (!scope->root && !scope->templateName.empty())
             scope->root = spec.get();
         spec->file = file;
@@ -464,13 +464,15 @@ private:
         auto it = templateDefs_.find(name);
         if (it == templateDefs_.end())
             Fail("a template, but none is called \"" + name + "\"");
+        std::string chain;
+        for (const std::string& t : stack)
+            chain += t + " -> ";
         for (const std::string& s : stack)
-            if (s == name) {
-                std::string chain;
-                for (const std::string& t : stack)
-                    chain += t + " -> ";
+            if (s == name)
                 Fail("no reference cycle in templates: " + chain + name);
-            }
+        if (stack.size() >= kMaxInstanceDepth)
+            Fail("templates instanced at most " + std::to_string(kMaxInstanceDepth) +
+                 " deep in each other: " + chain + name);
         stack.push_back(name);
         const Def& def = it->second;
         RefScope* inner = NewScope(name, nullptr);
@@ -547,7 +549,8 @@ private:
             if (!type->FindField(key))
                 Fail("a field of " + typeName + ", but it has none called \"" + key + "\"" +
                      FieldList(*type));
-            std::erase_if(target->fields, [&](const FieldSpec& f) { return f.name == key; });
+            std::erase_if(target->fields,
+                          [&field = key](const FieldSpec& f) { return f.name == field; });
             target->fields.push_back(FieldSpec{key, &value, scope, file, Child(p, key)});
         }
     }
@@ -598,10 +601,82 @@ private:
                 file_ = f.file;
                 path_ = f.path;
                 current_ = f.scope;
+                const size_t before = cloneRefs_.size();
+                clonesRead_ = data_.Clones(*c.type, f.name) ? &cloneRefs_ : nullptr;
                 c.type->FindField(f.name)->load(*c.built, *f.value, *this);
+                clonesRead_ = nullptr;
+                for (size_t i = before; i < cloneRefs_.size(); ++i)
+                    cloneRefs_[i].holder = s.built;
             }
         for (auto& child : s.children)
             LoadFields(*child);
+    }
+
+    /// Refuses originals to clone that lead back to what clones them: cloning one would clone
+    /// it again, without end. Cloning an object clones every clone reference held in its
+    /// subtree, so each reference leads from its holder and the holder's ancestors.
+    void CheckCloneCycles() {
+        std::map<const GameObject*, std::vector<const CloneRef*>> from;
+        // Walked from the holders in the order they were read, so that the same data names the
+        // same reference.
+        std::vector<const GameObject*> starts;
+        for (const CloneRef& r : cloneRefs_)
+            for (const Transform* t = &r.holder->GetTransform(); t; t = t->Parent()) {
+                from[&t->GetGameObject()].push_back(&r);
+                starts.push_back(&t->GetGameObject());
+            }
+        // Depth first, without recursion: a chain of clones may be as long as the data.
+        enum class Mark { Unseen, Open, Done };
+        std::map<const GameObject*, Mark> mark;
+        struct Step {
+            const GameObject* node;
+            size_t next = 0;
+        };
+        for (const GameObject* start : starts) {
+            if (mark[start] != Mark::Unseen)
+                continue;
+            std::vector<Step> stack{{start}};
+            mark[start] = Mark::Open;
+            while (!stack.empty()) {
+                Step& top = stack.back();
+                auto it = from.find(top.node);
+                if (it == from.end() || top.next == it->second.size()) {
+                    mark[top.node] = Mark::Done;
+                    stack.pop_back();
+                    continue;
+                }
+                const CloneRef* r = it->second[top.next++];
+                Mark& m = mark[r->target];
+                if (m == Mark::Open)
+                    RefuseCloneCycle(stack, *r);
+                if (m == Mark::Unseen) {
+                    m = Mark::Open;
+                    stack.push_back({r->target});
+                }
+            }
+        }
+    }
+
+    template <class Steps>
+    [[noreturn]] void RefuseCloneCycle(const Steps& stack, const CloneRef& r) {
+        std::string chain;
+        bool on = false;
+        for (const auto& step : stack) {
+            on = on || step.node == r.target;
+            if (on)
+                chain += Named(step.node) + " clones ";
+        }
+        throw LoadError(r.file, r.path,
+                        "an original to clone that does not lead back to what clones it (" + chain +
+                            Named(r.target) + " again, without end)");
+    }
+
+    /// A template's root by the template's name, anything else by its path.
+    std::string Named(const GameObject* o) const {
+        for (const auto& [name, spec] : templateSpecs_)
+            if (spec->built == o)
+                return "@" + name;
+        return DescribeRef(o);
     }
 
     /// Lets each component refuse what it cannot work with, now that all its fields are set.
@@ -693,6 +768,10 @@ private:
     // What the template generator running now has read (none runs: null).
     std::map<std::string, std::string>* reads_ = nullptr;
     const RefScope* current_ = nullptr;
+    size_t objectCount_ = 0;
+    std::vector<CloneRef> cloneRefs_;
+    // Where the clone field being read records the objects it names (none is read: null).
+    std::vector<CloneRef>* clonesRead_ = nullptr;
 };
 
 // ---- LevelData --------------------------------------------------------------------------------
@@ -712,6 +791,20 @@ void LevelData::RegisterGenerator(std::string kind, std::string name, Generator 
     generators_[std::move(kind)][std::move(name)] = std::move(generator);
 }
 
+void LevelData::RegisterClones(const ComponentType& type,
+                               std::initializer_list<const char*> fields) {
+    for (const char* field : fields) {
+        if (!type.FindField(field))
+            throw std::logic_error(type.name + " has no field " + field + " to clone");
+        clones_[type.name].insert(field);
+    }
+}
+
+bool LevelData::Clones(const ComponentType& type, std::string_view field) const {
+    auto it = clones_.find(type.name);
+    return it != clones_.end() && it->second.count(field);
+}
+
 void LevelData::RegisterSceneCheck(SceneCheck check) {
     sceneChecks_.push_back(std::move(check));
 }
@@ -728,12 +821,10 @@ std::unique_ptr<Scene> LevelData::LoadScene(Engine& engine, const std::string& n
     if (!SafeSceneName(name))
         throw LoadError(name, "", "a scene name of letters, digits, '_' or '-'");
     fs::path file = dataDir_ / "scenes" / (name + ".json");
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        throw LoadError(file.string(), "", "a readable scene file");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return LoadSceneText(engine, name, ss.str(), file.string());
+    std::string text, problem;
+    if (!ReadDocumentFile(file, text, problem))
+        throw LoadError(file.string(), "", problem + " (a scene file)");
+    return LoadSceneText(engine, name, text, file.string());
 }
 
 std::unique_ptr<Scene> LevelData::LoadSceneText(Engine& engine, const std::string& name,

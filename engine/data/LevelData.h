@@ -27,15 +27,21 @@
 // components is meant.
 //
 // Loading checks everything before the scene is handed over and stops at the first fault with
-// one LoadError naming the file, the JSON path and what was expected.
+// one LoadError naming the file, the JSON path and what was expected. Level data is taken as
+// hostile: files are read as JsonDocument.h says (bounded, keys once, nesting bounded),
+// templates instance each other at most 16 deep, a load builds at most 200,000 objects (the
+// main scene some 1,600), and a field registered as cloning (RegisterClones) may not name an
+// original that leads back to the component cloning it.
 
 #include "engine/scene/Engine.h"
 #include "engine/scene/Fields.h"
 
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -78,6 +84,13 @@ public:
     void RegisterSettings(std::string section, SettingsHandler handler);
     void RegisterTemplateGenerator(std::string name, TemplateGenerator generator);
     void RegisterSceneCheck(SceneCheck check);
+    /// Marks fields of `type` whose objects the component clones (instantiates, or takes from
+    /// the pool): a load refuses an original that leads back to what clones it.
+    template <class T> void RegisterClones(std::initializer_list<const char*> fields) {
+        RegisterClones(ComponentType::Of<T>(), fields);
+    }
+    void RegisterClones(const ComponentType& type, std::initializer_list<const char*> fields);
+    bool Clones(const ComponentType& type, std::string_view field) const;
 
     /// Reads <data>/scenes/<name>.json into a new scene of `engine` (not yet begun).
     std::unique_ptr<Scene> LoadScene(Engine& engine, const std::string& name) const;
@@ -100,6 +113,7 @@ private:
     std::map<std::string, SettingsHandler, std::less<>> settings_;
     std::map<std::string, TemplateGenerator, std::less<>> templateGenerators_;
     std::vector<SceneCheck> sceneChecks_;
+    std::map<std::string, std::set<std::string, std::less<>>, std::less<>> clones_;
     // What template generators made, by template name and call: a restart reloads the scene,
     // and a fractured city is worth keeping rather than cutting again.
     mutable std::map<std::string, GeneratedTemplate> generatedTemplates_;

@@ -16,6 +16,11 @@ bool PhysicsJoint::TryCreate() {
     Rigidbody* other = connectedBody.Get();
     if (!rb || !rb->Ready() || (other && !other->Ready()))
         return false;
+    // A body moved since the last step holds from where it stands now, not from where the
+    // world last had it.
+    s->PushPose(*rb);
+    if (other)
+        s->PushPose(*other);
     id_ = Create(s->World(), rb->Body(), other ? other->Body() : BodyId{});
     return true;
 }
@@ -24,6 +29,15 @@ void PhysicsJoint::Break() {
     if (PhysicsSystem* s = PhysicsSystem::Of(GetScene()); s && id_)
         s->World().DestroyJoint(id_);
     id_ = {};
+}
+
+void PhysicsJoint::Connect(Rigidbody* body) {
+    Break();
+    connectedBody = Ref<Rigidbody>(body);
+    if (Enabled())
+        PhysicsSystem::CreateOrWait(*this);
+    else
+        SetEnabled(true);
 }
 
 bool PhysicsJoint::Connected() const {

@@ -21,6 +21,9 @@ public:
     void OnDisable() override { Break(); }
     void OnDestroy() override { Break(); }
     bool Connected() const;
+    /// Holds to `body` (to the world with none) as the two stand now, letting go of what it
+    /// held before; a disabled joint is enabled.
+    void Connect(Rigidbody* body);
 
 protected:
     virtual JointId Create(PhysicsWorld& world, BodyId body, BodyId connected) = 0;

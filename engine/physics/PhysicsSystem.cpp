@@ -69,17 +69,26 @@ void PhysicsSystem::CreatePending() {
     std::erase_if(pendingWheels_, [](Ref<WheelCollider>& w) { return !w || w->TryCreate(); });
 }
 
+void PhysicsSystem::Push(Tracked& tracked) {
+    const Rigidbody* rb = tracked.rigidbody.Get();
+    if (!rb || rb->GetTransform().PoseStamp() == tracked.seenStamp)
+        return;
+    if (!world_.IsEnabled(rb->body_) || !rb->IsActiveAndEnabled())
+        return;
+    const Transform& t = rb->GetTransform();
+    world_.SetPose(rb->body_, {t.Position(), t.Rotation()});
+    tracked.seenStamp = t.PoseStamp();
+}
+
+void PhysicsSystem::PushPose(const Rigidbody& rb) {
+    if (rb.body_ && rb.body_.index < tracked_.size() &&
+        tracked_[rb.body_.index].rigidbody.Get() == &rb)
+        Push(tracked_[rb.body_.index]);
+}
+
 void PhysicsSystem::PushMovedTransforms() {
-    for (Tracked& tracked : tracked_) {
-        const Rigidbody* rb = tracked.rigidbody.Get();
-        if (!rb || rb->GetTransform().PoseStamp() == tracked.seenStamp)
-            continue;
-        if (!world_.IsEnabled(rb->body_) || !rb->IsActiveAndEnabled())
-            continue;
-        const Transform& t = rb->GetTransform();
-        world_.SetPose(rb->body_, {t.Position(), t.Rotation()});
-        tracked.seenStamp = t.PoseStamp();
-    }
+    for (Tracked& tracked : tracked_)
+        Push(tracked);
     std::erase_if(followers_, [](const Ref<Collider>& r) {
         Collider* c = r.Get();
         if (c && !c->follows_)

@@ -102,6 +102,8 @@ public:
     /// enabling until its destruction.
     void Track(Rigidbody& rb);
     void Untrack(const Rigidbody& rb);
+    /// Gives the world `rb`'s transform if it moved since the world last had it.
+    void PushPose(const Rigidbody& rb);
     /// A joint or wheel: made now when its bodies are in the world, else at a later step.
     template <class Part> static void CreateOrWait(Part& part) {
         if (!part.TryCreate())
@@ -137,6 +139,8 @@ private:
         uint64_t seenStamp = 0; // the transform's stamp when its pose and the body's agreed
     };
     std::vector<Tracked> tracked_;
+    /// Gives the world the pose of a tracked body whose transform moved.
+    void Push(Tracked& tracked);
     std::vector<Ref<PhysicsJoint>> pendingJoints_;
     std::vector<Ref<WheelCollider>> pendingWheels_;
     std::vector<PhysicsEvent> events_;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -41,11 +42,22 @@ private:
     int fd_;
 };
 
+std::string TempPrefix(const fs::path& target) {
+    return target.filename().string() + ".tmp-";
+}
+
 /// The unique temporary file a save writes first; removed unless it became the real file.
+/// It is locked while it lives, through a second descriptor that outlasts the checked close,
+/// so that a store opening meanwhile can tell it from one a killed save left behind.
 class TempFile {
 public:
     explicit TempFile(const fs::path& target)
-        : path_(target.string() + ".tmp-XXXXXX"), fd_(::mkostemp(path_.data(), O_CLOEXEC)) {}
+        : path_((target.parent_path() / TempPrefix(target)).string() + "XXXXXX"),
+          fd_(::mkostemp(path_.data(), O_CLOEXEC)), lock_(fd_.Valid() ? ::dup(fd_.Get()) : -1) {
+        if (lock_.Valid()) {
+            ::flock(lock_.Get(), LOCK_EX);
+        }
+    }
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;
     ~TempFile() {
@@ -61,6 +73,7 @@ public:
 private:
     std::string path_;
     Fd fd_;
+    Fd lock_;
     bool created_ = fd_.Valid();
     bool renamed_ = false;
 };
@@ -102,14 +115,47 @@ std::string MakeDirectories(const fs::path& directory) {
     return {};
 }
 
+/// The file a save replaces: `file`, or where it leads when it is a symbolic link, so that a
+/// link the player made (to keep the settings elsewhere) stays a link.
+fs::path SaveTarget(fs::path file) {
+    std::error_code ec;
+    // As many links as the system itself follows.
+    for (int hops = 0; hops < 40 && fs::is_symlink(fs::symlink_status(file, ec)); ++hops) {
+        fs::path next = fs::read_symlink(file, ec);
+        if (ec) {
+            break;
+        }
+        file = next.is_absolute() ? next : file.parent_path() / next;
+    }
+    return file;
+}
+
+/// Removes the temporary files beside `target` that killed saves left behind: a save still
+/// running holds its file locked.
+void RemoveLeftovers(const fs::path& target) {
+    const std::string prefix = TempPrefix(target);
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(target.parent_path(), ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) {
+            continue;
+        }
+        Fd fd(::open(entry.path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+        if (fd.Valid() && ::flock(fd.Get(), LOCK_EX | LOCK_NB) == 0) {
+            ::unlink(entry.path().c_str());
+        }
+    }
+}
+
 /// Replaces `file` with `contents` so that at every instant the file is either whole old or
 /// whole new. Returns what went wrong, or an empty string.
-std::string ReplaceFile(const fs::path& directory, const fs::path& file,
+std::string ReplaceFile(const fs::path& directory, const fs::path& link,
                         const std::string& contents,
                         const KeyValueStore::BeforeReplace& beforeReplace) {
     if (auto error = MakeDirectories(directory); !error.empty()) {
         return error;
     }
+    const fs::path file = SaveTarget(link);
     TempFile temp(file);
     if (!temp.File().Valid()) {
         return ErrnoText("cannot create a temporary file beside", file);
@@ -131,9 +177,10 @@ std::string ReplaceFile(const fs::path& directory, const fs::path& file,
     }
     temp.MarkRenamed();
     // The rename itself lives in the directory; without this a power cut may undo it.
-    Fd dir(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const fs::path renamedIn = file.parent_path();
+    Fd dir(::open(renamedIn.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dir.Valid() || ::fsync(dir.Get()) != 0) {
-        return ErrnoText("cannot sync", directory);
+        return ErrnoText("cannot sync", renamedIn);
     }
     return {};
 }
@@ -245,6 +292,7 @@ KeyValueStore KeyValueStore::OpenDefault() {
 }
 
 void KeyValueStore::Load() {
+    RemoveLeftovers(SaveTarget(file_));
     std::string problem;
     const auto text = ReadFile(file_, problem);
     if (!text) {

@@ -2,7 +2,9 @@
 // The player's stored choices: a few named integers in a small JSON file in the user's config
 // directory. Every change goes to disk at once and atomically, so a crash or a full disk leaves
 // either the old file or the new one, never an empty or torn one. A file that is missing or
-// damaged in any way reads as no keys and is replaced whole by the next write.
+// damaged in any way reads as no keys and is replaced whole by the next write. A file that is
+// a symbolic link is written through it, the link kept; temporary files that a killed save
+// left beside the file are removed when the store is opened.
 
 #include <cstdlib>
 #include <filesystem>

@@ -11,14 +11,24 @@ namespace sm {
 
 namespace {
 
-// Objects travel through the emitter's collision events as their handles.
-uint64_t Pack(ObjectId id) {
+// What was hit travels through the emitter's collision events as a handle: the collider's
+// when the world names it, else the object's.
+uint64_t Pack(const RenderSystem::WorldHit& hit) {
+    ObjectId id = hit.collider ? hit.collider->Id() : hit.object->Id();
     return uint64_t(id.generation) << 32 | id.index;
 }
 
-GameObject* Unpack(uint64_t packed) {
-    ObjectId id{uint32_t(packed & 0xffffffffu), uint32_t(packed >> 32)};
-    return dynamic_cast<GameObject*>(HandleTable::Resolve(id));
+ParticleCollisionRecord Unpack(const ParticleCollisionEvent& e) {
+    ObjectId id{uint32_t(e.collider & 0xffffffffu), uint32_t(e.collider >> 32)};
+    Object* hit = HandleTable::Resolve(id);
+    ParticleCollisionRecord record{e.point, e.normal, e.velocity, {}, {}};
+    if (auto* collider = dynamic_cast<Component*>(hit)) {
+        record.collider = Ref<Component>(collider);
+        record.other = Ref<GameObject>(&collider->GetGameObject());
+    } else {
+        record.other = Ref<GameObject>(dynamic_cast<GameObject*>(hit));
+    }
+    return record;
 }
 
 } // namespace
@@ -28,6 +38,7 @@ GameObject* Unpack(uint64_t packed) {
 void ParticleSystem::Describe(Fields<ParticleSystem>& f) {
     RendererComponent::Describe(f);
     f.Field("playOnAwake", &ParticleSystem::playOnAwake);
+    f.Field("destroyWhenDone", &ParticleSystem::destroyWhenDone);
     auto setting = [&f](const char* name, auto member) {
         FieldAt(
             f, name, [member](auto& ps) -> auto& { return ps.Settings().*member; });
@@ -119,14 +130,16 @@ void ParticleSystem::Advance(float dt, RenderSystem& system) {
             std::optional<RenderSystem::WorldHit> hit = world(from, to, mask);
             if (!hit || !hit->object)
                 return std::nullopt;
-            return SegmentHit{hit->point, hit->normal, Pack(hit->object->Id())};
+            return SegmentHit{hit->point, hit->normal, Pack(*hit)};
         };
     }
     emitter_.Update(dt, GetTransform().LocalToWorld(), system.EffectsRandom(), cast);
     for (const ParticleCollisionEvent& e : emitter_.TakeCollisionEvents())
-        hits_.push_back({e.point, e.normal, e.velocity, Ref<GameObject>(Unpack(e.collider))});
+        hits_.push_back(Unpack(e));
     if (!hits_.empty())
         system.QueueParticleHits(*this);
+    if (destroyWhenDone && played_ && !emitter_.IsPlaying())
+        GetScene().Destroy(GetGameObject());
 }
 
 void ParticleSystem::FaceCamera(const CameraView& camera) {

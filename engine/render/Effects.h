@@ -15,6 +15,9 @@
 //   With collision on, particles bounce off what the world cast (RenderSystem) reports; in
 //   the frame they hit, the object hit gets OnParticleCollision(the effect's object) and
 //   the effect's object gets OnParticleCollision(the object hit), once per pair and frame.
+//   Each hit's record names the collider met and its object (GetCollisionEvents).
+//   "destroyWhenDone": true destroys the effect's object once it has played out (emission
+//   over, every particle gone), for effects made anew rather than pooled.
 // LineRenderer: {"type": "LineRenderer", "positions": [[0, 0, 0], [0, 5, 0]],
 //   "useWorldSpace": true, "startWidth": 0.1, "endWidth": 0.1, "startColor": ...,
 //   "endColor": ..., "materials": [...]}
@@ -37,6 +40,8 @@ struct ParticleCollisionRecord {
     Vec3 normal{0};
     Vec3 velocity{0}; ///< before the bounce
     Ref<GameObject> other;
+    /// The collider met, on `other`; none when the world cast names objects only.
+    Ref<Component> collider;
 };
 
 class ParticleSystem final : public RendererComponent {
@@ -46,12 +51,16 @@ public:
     static void Describe(Fields<ParticleSystem>& f);
 
     bool playOnAwake = true;
+    bool destroyWhenDone = false;
 
     ParticleSettings& Settings() { return emitter_.Settings(); }
     const ParticleSettings& Settings() const { return emitter_.Settings(); }
 
     /// Starts a cycle from time 0 (particles alive stay).
-    void Play() { emitter_.Play(); }
+    void Play() {
+        emitter_.Play();
+        played_ = true;
+    }
     /// Ends emission; with `clear` the particles vanish at once.
     void Stop(bool clear = false) { emitter_.Stop(clear); }
     void Clear() { emitter_.Clear(); }
@@ -83,6 +92,7 @@ protected:
 private:
     ParticleEmitter emitter_;
     std::vector<ParticleCollisionRecord> hits_;
+    bool played_ = false;
 };
 
 class LineRenderer final : public RendererComponent {

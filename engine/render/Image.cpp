@@ -1,6 +1,7 @@
 #include "engine/render/Image.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 // Static linkage keeps these functions private to this file, so another module that also
@@ -33,9 +34,25 @@ bool WritePng(const std::string& path, const Image& image, std::string* error) {
     for (int y = 0; y < image.height; ++y)
         std::memcpy(&topDown[size_t(y) * stride],
                     &image.rgba[size_t(image.height - 1 - y) * stride], stride);
+    // Written through our own stream, whose every write and close is checked: a full disk
+    // shows only there (stb's own file writer reports success regardless).
     errno = 0;
-    if (!stbi_write_png(path.c_str(), image.width, image.height, 4, topDown.data(), int(stride)))
-        return fail(errno ? std::strerror(errno) : "stb_image_write failed");
+    FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out)
+        return fail(std::strerror(errno));
+    auto write = [](void* file, void* data, int size) {
+        std::fwrite(data, 1, size_t(size), static_cast<FILE*>(file));
+    };
+    bool encoded = stbi_write_png_to_func(write, out, image.width, image.height, 4, topDown.data(),
+                                          int(stride)) != 0;
+    bool written = encoded && std::fflush(out) == 0 && !std::ferror(out);
+    int saved = errno;
+    bool closed = std::fclose(out) == 0;
+    if (!written || !closed) {
+        if (!encoded)
+            return fail("stb_image_write failed");
+        return fail(std::strerror(written ? errno : saved));
+    }
     return true;
 }
 

@@ -106,7 +106,7 @@ void LoadStruct(const Json& j, S& out, LoadContext& ctx,
     for (const auto& [key, v] : j.items()) {
         LoadContext::Scope scope(ctx, key);
         auto it = std::find_if(members.begin(), members.end(),
-                               [&](const StructMember<S>& m) { return key == m.name; });
+                               [&name = key](const StructMember<S>& m) { return name == m.name; });
         if (it == members.end()) {
             std::string names;
             for (const auto& m : members)

@@ -31,11 +31,13 @@ class ParticleSystem;
 
 class RenderSystem final : public SceneSystem {
 public:
-    /// What a world cast reports: where a segment first meets something, and its object.
+    /// What a world cast reports: where a segment first meets something, its object and,
+    /// when the world has them, the collider met (a component of that object).
     struct WorldHit {
         Vec3 point{0};
         Vec3 normal{0, 1, 0};
         GameObject* object = nullptr;
+        Component* collider = nullptr;
     };
     /// Casts the segment from -> to against the world, on the layers of `mask` (the physics
     /// queries, wired in by the application: drawing does not depend on physics).

@@ -35,11 +35,45 @@ void LoadContext::Require(bool ok, const std::string& field, const std::string& 
     Fail(expected);
 }
 
+namespace {
+/// Writes `v` compactly into `out` until it holds more than `most` characters: a value of any
+/// size or depth costs no more than that.
+void WriteShort(const Json& v, std::string& out, size_t most) {
+    if (out.size() > most)
+        return;
+    if (v.is_object() || v.is_array()) {
+        out += v.is_object() ? '{' : '[';
+        bool first = true;
+        for (auto it = v.begin(); it != v.end() && out.size() <= most; ++it) {
+            out += first ? "" : ",";
+            first = false;
+            if (v.is_object())
+                out += Json(it.key().substr(0, most))
+                           .dump(-1, ' ', false, Json::error_handler_t::replace) +
+                       ":";
+            WriteShort(*it, out, most);
+        }
+        out += v.is_object() ? '}' : ']';
+    } else if (v.is_string()) {
+        out += Json(v.get_ref<const std::string&>().substr(0, most + 1))
+                   .dump(-1, ' ', false, Json::error_handler_t::replace);
+    } else {
+        out += v.dump();
+    }
+}
+} // namespace
+
+std::string ShortForm(const Json& value) {
+    constexpr size_t kMost = 40;
+    std::string got;
+    WriteShort(value, got, kMost);
+    if (got.size() > kMost)
+        got = got.substr(0, kMost - 3) + "...";
+    return got;
+}
+
 void LoadContext::Expected(const std::string& what, const Json& value) const {
-    std::string got = value.dump();
-    if (got.size() > 40)
-        got = got.substr(0, 37) + "...";
-    Fail("expected " + what + ", got " + got);
+    Fail("expected " + what + ", got " + ShortForm(value));
 }
 
 std::string DescribeRef(const Object* o) {
@@ -64,8 +98,14 @@ void FieldCodec<bool>::Load(const Json& j, bool& out, LoadContext& ctx) {
 }
 
 void FieldCodec<int>::Load(const Json& j, int& out, LoadContext& ctx) {
-    if (j.is_number_integer()) {
-        auto v = j.get<long long>();
+    // The parser keeps integers from 2^63 on as unsigned: read as signed they would wrap.
+    if (j.is_number_unsigned()) {
+        if (j.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<int>::max())) {
+            out = static_cast<int>(j.get<uint64_t>());
+            return;
+        }
+    } else if (j.is_number_integer()) {
+        auto v = j.get<int64_t>();
         if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max()) {
             out = static_cast<int>(v);
             return;
@@ -74,8 +114,15 @@ void FieldCodec<int>::Load(const Json& j, int& out, LoadContext& ctx) {
     ctx.Expected("an integer", j);
 }
 
+namespace {
+/// A number that a float holds (finite once narrowed).
+bool FloatNumber(const Json& j) {
+    return j.is_number() && std::abs(j.get<double>()) <= std::numeric_limits<float>::max();
+}
+} // namespace
+
 void FieldCodec<float>::Load(const Json& j, float& out, LoadContext& ctx) {
-    if (!j.is_number() || !std::isfinite(j.get<double>()))
+    if (!FloatNumber(j))
         ctx.Expected("a number", j);
     out = j.get<float>();
 }
@@ -91,7 +138,7 @@ template <int N> void LoadFloats(const Json& j, float* out, LoadContext& ctx, co
     if (!j.is_array() || j.size() != N)
         ctx.Expected(what, j);
     for (int i = 0; i < N; ++i) {
-        if (!j[i].is_number() || !std::isfinite(j[i].get<double>()))
+        if (!FloatNumber(j[i]))
             ctx.Expected(what, j);
         out[i] = j[i].get<float>();
     }
@@ -152,7 +199,7 @@ void FieldCodec<Color>::Load(const Json& j, Color& out, LoadContext& ctx) {
         ctx.Expected(what, j);
     float ch[4] = {1, 1, 1, 1};
     for (size_t i = 0; i < j.size(); ++i) {
-        if (!j[i].is_number() || !std::isfinite(j[i].get<double>()))
+        if (!FloatNumber(j[i]))
             ctx.Expected(what, j);
         ch[i] = j[i].get<float>();
     }

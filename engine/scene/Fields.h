@@ -130,6 +130,10 @@ protected:
     std::vector<std::string> path_;
 };
 
+/// At most 40 characters of `value` written as JSON, for messages: a value of any size or
+/// depth is quoted in the same short time.
+std::string ShortForm(const Json& value);
+
 /// A path that names `o` in its scene or template (for dumps and messages).
 std::string DescribeRef(const Object* o);
 
@@ -388,7 +392,9 @@ private:
             for (auto& [n, e] : table)
                 if (n == j.get<std::string>())
                     return e;
-        } else if (j.is_number_integer()) {
+        } else if (j.is_number_integer() &&
+                   (!j.is_number_unsigned() || j.get<uint64_t>() <= INT64_MAX)) {
+            // (from 2^63 on, an unsigned number read as signed would wrap to a negative one)
             for (auto& [n, e] : table)
                 if (static_cast<long long>(e) == j.get<long long>())
                     return e;

@@ -283,6 +283,11 @@ VectorIcon ReadRounded(const Json& args, LoadContext& ctx) {
     ui::CheckKeys(args, ctx,
                   {"kind", "generator", "name", "radius", "color", "outline", "outlineColor"});
     float r = Positive(args, "radius", ctx);
+    // Its side, two radii and two units, is an icon's: at most 4096 units.
+    if (r > 2047) {
+        LoadContext::Scope s(ctx, "radius");
+        ctx.Expected("a radius of at most 2047 units", args["radius"]);
+    }
     float outline = NotNegative(args, "outline", ctx);
     float side = 2 * r + 2; // two units of straight edge between the corners to stretch
     VectorIcon icon;
@@ -307,6 +312,16 @@ VectorIcon ReadRounded(const Json& args, LoadContext& ctx) {
     return icon;
 }
 
+namespace {
+/// A pixel column or row kept within [0, last], clamped while it is still a float: a shape far
+/// outside the canvas, or a canvas side a hair wide, lands on numbers no int holds.
+int ClampedPixel(float pixel, int last) {
+    if (!(pixel > 0))
+        return 0;
+    return pixel >= static_cast<float>(last) ? last : static_cast<int>(pixel);
+}
+} // namespace
+
 std::vector<uint8_t> RasteriseIcon(const VectorIcon& icon, float pixelsPerUnit, int& width,
                                    int& height) {
     // A canvas with a tiny reference resolution asks for a huge scale; no icon needs more
@@ -321,10 +336,10 @@ std::vector<uint8_t> RasteriseIcon(const VectorIcon& icon, float pixelsPerUnit, 
     for (const IconShape& shape : icon.shapes) {
         // Only the pixels the shape can reach, one pixel of edge softness around it.
         UiRect b = shape.Bounds();
-        int x0 = std::max(0, static_cast<int>(std::floor(b.min.x / unitsPerPixel.x)) - 1);
-        int y0 = std::max(0, static_cast<int>(std::floor(b.min.y / unitsPerPixel.y)) - 1);
-        int x1 = std::min(width - 1, static_cast<int>(std::ceil(b.max.x / unitsPerPixel.x)) + 1);
-        int y1 = std::min(height - 1, static_cast<int>(std::ceil(b.max.y / unitsPerPixel.y)) + 1);
+        int x0 = ClampedPixel(std::floor(b.min.x / unitsPerPixel.x) - 1, width - 1);
+        int y0 = ClampedPixel(std::floor(b.min.y / unitsPerPixel.y) - 1, height - 1);
+        int x1 = ClampedPixel(std::ceil(b.max.x / unitsPerPixel.x) + 1, width - 1);
+        int y1 = ClampedPixel(std::ceil(b.max.y / unitsPerPixel.y) + 1, height - 1);
         for (int y = y0; y <= y1; ++y)
             for (int x = x0; x <= x1; ++x) {
                 Vec2 p = (Vec2(x, y) + 0.5f) * unitsPerPixel;

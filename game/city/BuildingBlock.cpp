@@ -9,6 +9,7 @@
 #include "game/frame/Game.h"
 #include "game/frame/PoolManager.h"
 #include "game/traffic/CarManager.h"
+#include "game/weapons/C4.h"
 
 #include <glm/geometric.hpp>
 
@@ -76,6 +77,17 @@ void BuildingBlock::OnCollisionEnter(const Collision& collision) {
         Crush(collision.gameObject);
 }
 
+// Charges the level data put under the storey would vanish with it; they go off instead, out
+// in the open where they were. The storey, already shattered but still there, is found by
+// their blasts again, which throw its fresh pieces. Charges a player places are held by a
+// joint, not put under a storey, so they are not met here.
+void BuildingBlock::DetonateChargesUnder() {
+    for (C4* charge : GetGameObject().GetComponentsInChildren<C4>()) {
+        charge->GetTransform().SetParent(nullptr, true);
+        charge->Detonate();
+    }
+}
+
 // Loose rubble bears no storey: one coming down goes through it to what holds, the ground or
 // a standing storey, and breaks there. Under the falling storey, the piece is out of sight.
 void BuildingBlock::Crush(GameObject* other) {
@@ -121,6 +133,7 @@ void BuildingBlock::Shatter(int damage) {
     if (AudioController* audio = AudioController::Controller.Get())
         audio->BuildingBreak();
 
+    DetonateChargesUnder();
     GetGameObject().SetActive(false);
     if (sm::CarManager* street = CarManager.Get())
         street->SetStopSpawn(true);

@@ -53,6 +53,8 @@ public:
     int PiecesReleased() const { return piecesReleased_; }
 
 private:
+    /// Detaches the C4 charges under the block's object and sets them off.
+    void DetonateChargesUnder();
     /// A falling block destroys a loose piece it comes down on.
     void Crush(GameObject* other);
 

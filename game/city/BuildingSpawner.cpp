@@ -78,6 +78,11 @@ void BuildingSpawner::CheckLoaded(LoadContext& ctx) const {
         LoadContext::Scope s(ctx, "_maxStories");
         ctx.Fail("a bound of at least _minStories (" + std::to_string(_minStories) + ")");
     }
+    // Every storey is a clone with its pieces: a tower past this builds for minutes.
+    if (_maxStories > kMostStories) {
+        LoadContext::Scope s(ctx, "_maxStories");
+        ctx.Fail("a bound of at most " + std::to_string(kMostStories) + " storeys");
+    }
 }
 
 void BuildingSpawner::OnCreate() {

@@ -19,6 +19,9 @@ public:
     static constexpr const char* kTypeName = "BuildingSpawner";
 
     /// Storey templates; each has a BuildingBlock on its root or below it.
+    /// The tallest building level data may ask for (the bound _maxStories may reach).
+    static constexpr int kMostStories = 40;
+
     std::vector<Ref<GameObject>> _buildings;
     int _minStories = 1;
     /// Excluded: the default gives one or two storeys.

@@ -7,9 +7,12 @@ void BuildingToSpawn::Describe(Fields<BuildingToSpawn>& f) {
 }
 
 void BuildingToSpawn::CheckLoaded(LoadContext& ctx) const {
-    if (_dimensions.x < 0 || _dimensions.y < 0) {
+    // The strip's overlap test finds nothing with a box of no size (nor with one too large
+    // for the physics to measure), and would take spot after spot for ever.
+    auto within = [](float v) { return v >= 0.1f && v <= 25; };
+    if (!within(_dimensions.x) || !within(_dimensions.y)) {
         LoadContext::Scope s(ctx, "_dimensions");
-        ctx.Fail("half-sizes of 0 or more");
+        ctx.Fail("half-sizes from 0.1 to 25 units");
     }
 }
 

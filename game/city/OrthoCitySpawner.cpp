@@ -18,6 +18,12 @@ void OrthoCitySpawner::Describe(Fields<OrthoCitySpawner>& f) {
 
 void OrthoCitySpawner::CheckLoaded(LoadContext& ctx) const {
     RequireEntries(ctx, "_buildingsToSpawn", _buildingsToSpawn, "building template");
+    // Each placed building resets the count of failed attempts: only the count ends the loop.
+    ctx.Require(_numberToSpawn >= 0 && _numberToSpawn <= kMostBuildings, "_numberToSpawn",
+                "a number of buildings from 0 to " + std::to_string(kMostBuildings));
+    ctx.Require(_spawnRange.x >= 0 && _spawnRange.z >= 0 && _spawnRange.x <= kMostRange &&
+                    _spawnRange.z <= kMostRange,
+                "_spawnRange", "half-sizes x and z from 0 to " + std::to_string(int(kMostRange)));
 }
 
 void OrthoCitySpawner::SpawnBuildings() {

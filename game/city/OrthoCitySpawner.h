@@ -20,6 +20,9 @@ public:
     static constexpr int kAttemptLimit = 10000;
     /// Half-size of the cube that must hold no block for a spot to be taken.
     static constexpr float kClearance = 1.8f;
+    /// What level data may ask for: more than a side-on city can show.
+    static constexpr int kMostBuildings = 1000;
+    static constexpr float kMostRange = 1000;
 
     std::vector<Ref<GameObject>> _buildingsToSpawn;
     /// Buildings still to place; counts down as they are placed.

@@ -16,6 +16,11 @@ void AudioController::OnCreate() {
     MuteSources();
 }
 
+void AudioController::Play(const ClipPtr& sound) {
+    if (AudioController* audio = Controller.Get())
+        audio->PlaySound(sound);
+}
+
 void AudioController::PlaySound(const ClipPtr& sound) {
     if (!_soundOn || !_audioSource)
         return;

@@ -32,6 +32,8 @@ public:
     void OnCreate() override;
 
     void PlaySound(const ClipPtr& sound);
+    /// PlaySound on the controller in use; nothing when there is none.
+    static void Play(const ClipPtr& sound);
     void BuildingBreak();
     /// Toggles the mute switch.
     void SetMute();

@@ -39,6 +39,9 @@ void CarManager::CheckLoaded(LoadContext& ctx) const {
             LoadContext::Scope at(ctx, field);
             ctx.Fail("a node at that end of the street");
         }
+    // Cars come from the pool, which grows to hold them all.
+    ctx.Require(_maxCars >= 0 && _maxCars <= kMostCars, "_maxCars",
+                "a number of cars from 0 to " + std::to_string(kMostCars));
     LoadContext::Scope s(ctx, "_carObjects");
     if (_carObjects.empty())
         ctx.Fail("at least one car template");

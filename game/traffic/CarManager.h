@@ -17,6 +17,8 @@ public:
     static constexpr const char* kTypeName = "CarManager";
     /// Spacing of the cars along the street when it is filled.
     static constexpr float kFillSpacing = 8;
+    /// The most cars level data may put on one street.
+    static constexpr int kMostCars = 200;
 
     Ref<Transform> _leftSpawnNode;
     Ref<Transform> _rightSpawnNode;

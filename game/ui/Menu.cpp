@@ -2,6 +2,7 @@
 
 #include "engine/scene/Engine.h"
 #include "game/input/InputProcess.h"
+#include "game/weapons/C4Manager.h"
 
 namespace sm {
 
@@ -26,6 +27,7 @@ void Menu::Describe(Fields<Menu>& f) {
     f.Field("_backgroundImage", &Menu::_backgroundImage);
     f.Field("_weaponsTransform", &Menu::_weaponsTransform);
     f.Field("_privacyUrl", &Menu::_privacyUrl);
+    f.Field("_c4Button", &Menu::_c4Button);
     f.Method("OnWeaponSelected", &Menu::OnWeaponSelected);
     f.Method("HideArrows", &Menu::HideArrows);
     f.Method("SwipeWeapons", &Menu::SwipeWeapons);
@@ -40,6 +42,9 @@ void Menu::Describe(Fields<Menu>& f) {
     f.Method("OnVolumeSelected", &Menu::OnVolumeSelected);
     f.Method("Exit", &Menu::Exit);
     f.Method("OnButtonPressPrivacy", &Menu::OnButtonPressPrivacy);
+    f.Method("ShowC4Button", &Menu::ShowC4Button);
+    f.Method("HideC4Button", &Menu::HideC4Button);
+    f.Method("TriggerC4Button", &Menu::TriggerC4Button);
 }
 
 void Menu::CheckLoaded(LoadContext& ctx) const {
@@ -143,6 +148,22 @@ void Menu::Exit() {
 void Menu::OnButtonPressPrivacy() {
     // The platform refuses, with a warning, an address that is not plain http or https.
     GetEngine().App().OpenUrl(_privacyUrl);
+}
+
+// ---- the C4 charges' detonate button -------------------------------------------------------
+
+void Menu::ShowC4Button() {
+    if (UiImage* button = _c4Button.Get())
+        button->GetGameObject().SetActive(true);
+}
+
+void Menu::HideC4Button() {
+    if (UiImage* button = _c4Button.Get())
+        button->GetGameObject().SetActive(false);
+}
+
+void Menu::TriggerC4Button() {
+    C4Manager::_detonateC4 = true;
 }
 
 } // namespace sm

@@ -8,6 +8,8 @@
 //                    controller on the canvas slides in and out by its integer "WindowShow";
 //   StoredChoices    weather and background, kept in the store under "Weather" and
 //                    "Background", and the volume icon.
+// The detonate button of the placed C4 charges is shown and hidden by the charges' manager,
+// and its press starts their detonation.
 // The exit and privacy-page buttons ask the application.
 //
 // Level data (the rest as the fields below):
@@ -81,6 +83,9 @@ public:
     /// The privacy-policy page; opened only when it is a plain http or https address.
     std::string _privacyUrl;
 
+    // ---- the C4 charges' detonate button
+    Ref<UiImage> _c4Button;
+
     static void Describe(Fields<Menu>& f);
     void CheckLoaded(LoadContext& ctx) const;
 
@@ -113,6 +118,12 @@ public:
     void OnVolumeSelected();
     void Exit();
     void OnButtonPressPrivacy();
+
+    // ---- the C4 charges' detonate button
+    void ShowC4Button();
+    void HideC4Button();
+    /// The button's press: the placed charges go off one after another.
+    void TriggerC4Button();
 
 private:
     WeaponStrip strip_{*this};

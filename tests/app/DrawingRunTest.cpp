@@ -87,12 +87,16 @@ TEST(DrawingRun, ScreenshotsThatCannotBeTakenAreRefusedBeforeTheRun) {
         EXPECT_NE(out.find(words), std::string::npos) << out;
         EXPECT_FALSE(fs::exists(dir / "a.png"));
     }
-    std::string out;
-    EXPECT_EQ(RunBinary("--headless --frames 3 --data " + kData + " --scene Shot --screenshot " +
-                            (dir / "no/such/folder.png"),
-                        out),
-              1);
-    EXPECT_NE(out.find("could not write the screenshot"), std::string::npos) << out;
+    // A folder that is not there, and a disk that is full once the file is opened.
+    for (const std::string& file : {dir / "no/such/folder.png", std::string("/dev/full")}) {
+        std::string out;
+        EXPECT_EQ(RunBinary("--headless --frames 3 --data " + kData +
+                                " --scene Shot --screenshot " + file,
+                            out),
+                  1)
+            << file;
+        EXPECT_NE(out.find("could not write the screenshot"), std::string::npos) << out;
+    }
 }
 
 Options ShotRun(bool draw) {

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 #include <tuple>
 
 namespace sm::app {
@@ -216,6 +217,22 @@ TEST(Script, BadScriptsAreRefusedBeforeTheRun) {
         {"bad session event",
          R"({"events": [{"t": 1, "do": "jump", "at": [1, 1]}]})",
          {"/events/0/do", "jump"}},
+        // Hostile ones.
+        {"time beyond a double",
+         R"([{"t": 1e999, "do": "tap", "at": [1, 1]}])",
+         {"s.json", "not valid JSON", "beyond the range"}},
+        {"place beyond a float", R"([{"t": 1, "do": "tap", "at": [1e39, 1]}])", {"/0/at"}},
+        {"key given twice", R"([{"t": 1, "t": 2, "do": "tap", "at": [1, 1]}])", {"/0/t", "twice"}},
+        {"size past a texture",
+         R"({"size": [100000, 100], "events": []})",
+         {"/size", "at most 16384"}},
+        {"seed past 64 bits", R"({"seed": 18446744073709551616, "events": []})", {"/seed"}},
+        {"choice wrapping to -1",
+         R"({"prefs": {"City": 18446744073709551615}, "events": []})",
+         {"/prefs/City", "an integer"}},
+        {"nested 100,000 deep",
+         std::string(100000, '[') + std::string(100000, ']'),
+         {"s.json", "levels of nesting"}},
     };
     test::ExpectRefused(cases, [](const std::string& text) { ParseScript(text, "s.json"); });
 }
@@ -253,6 +270,9 @@ TEST(Script, ARecordedSessionReadsBackAsWritten) {
 
 TEST(Options, BadCommandLinesAreRefused) {
     const std::vector<std::vector<std::string>> bad = {{"--frames"},
+                                                       {"--frames", "99999999999"},
+                                                       {"--seconds", "1e999"},
+                                                       {"--size", "100000x100"},
                                                        {"--frames", "ten"},
                                                        {"--size", "100"},
                                                        {"--size", "0x0"},
@@ -278,13 +298,33 @@ TEST(Options, BadCommandLinesAreRefused) {
     EXPECT_EQ(o.measureFrom, 20);
 }
 
+TEST(HeadlessRun, ARunOfMoreFramesThanItCanCountIsRefused) {
+    for (double seconds : {1e300, 1e9}) {
+        Options o = TinyRun(1);
+        o.frames = -1;
+        o.seconds = seconds;
+        EXPECT_THROW(HeadlessRun run(o), UsageError) << seconds;
+    }
+}
+
 TEST(Binary, BadLevelDataOrScriptExitsWithStatus2AndOneMessage) {
     test::TempDir dir;
     std::ofstream(dir / "bad.json") << R"([{"t": 1, "do": "jump", "at": [1, 1]}])";
+    std::ofstream(dir / "huge.json") << R"([{"t": 1e999, "do": "tap", "at": [1, 1]}])";
+    ASSERT_EQ(::mkfifo((dir / "fifo.json").c_str(), 0600), 0);
+    std::filesystem::create_directories(dir / "data/scenes");
+    std::ofstream(dir / "data/scenes/Wide.json") << R"({"objects": [{"position": [0, 1e39, 0]}]})";
+    std::ofstream(dir / "data/scenes/Twice.json") << R"({"objects": [], "objects": []})";
     const std::pair<std::string, std::string> cases[] = {
         {std::string("--data ") + SMITHEREENS_TEST_DATA_DIR + " --scene Broken",
          "Broken.json: /objects/0/components/0/type"},
         {"--script " + (dir / "bad.json"), "bad.json: /0/do"},
+        {"--script " + (dir / "huge.json"), "huge.json: not valid JSON at line 1"},
+        {"--script /dev/zero", "/dev/zero: a regular file"},
+        {"--script " + (dir / "fifo.json"), "fifo.json: a regular file"},
+        {"--script " + (dir / "none.json"), "none.json: a readable file"},
+        {"--data " + (dir / "data") + " --scene Wide", "Wide.json: /objects/0/position"},
+        {"--data " + (dir / "data") + " --scene Twice", "Twice.json: /objects: each key once"},
     };
     for (const auto& [args, message] : cases) {
         std::string out;
@@ -292,6 +332,12 @@ TEST(Binary, BadLevelDataOrScriptExitsWithStatus2AndOneMessage) {
         EXPECT_NE(out.find(message), std::string::npos) << out;
         EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
     }
+}
+
+TEST(Binary, AReportThatCannotBeWrittenFailsTheRun) {
+    std::string out;
+    EXPECT_EQ(RunBinary("--headless --frames 1 --no-render --report /dev/full", out), 1) << out;
+    EXPECT_NE(out.find("could not write the report to /dev/full"), std::string::npos) << out;
 }
 
 TEST(Binary, HelpNamesEveryOptionOfAHeadlessRun) {

@@ -38,6 +38,8 @@ public:
     Ref<GameObject> _self;
     Ref<Probe> _peer;
     std::vector<Ref<GameObject>> _list;
+    /// Originals it would clone.
+    std::vector<Ref<GameObject>> _spawns;
     std::vector<int> _numbers;
     std::shared_ptr<TestShape> _shape;
     std::vector<std::shared_ptr<TestShape>> _shapes;
@@ -55,6 +57,7 @@ public:
         f.Field("_self", &Probe::_self);
         f.Field("_peer", &Probe::_peer);
         f.Field("_list", &Probe::_list);
+        f.Field("_spawns", &Probe::_spawns);
         f.Field("_numbers", &Probe::_numbers);
         f.Field("_shape", &Probe::_shape);
         f.Field("_shapes", &Probe::_shapes);
@@ -74,6 +77,7 @@ struct LoaderFixture : ::testing::Test {
 
     LoaderFixture() {
         data.Register<Probe>();
+        data.RegisterClones<Probe>({"_spawns"});
         data.RegisterGenerator("shape", "box", [](const Json& args, LoadContext& ctx) {
             auto s = std::make_shared<TestShape>();
             s->name = "box";
@@ -304,6 +308,110 @@ TEST_F(LoaderFixture, BadDocumentsStopWithOneClearMessage) {
          {"/settings/fixedStep", "between 0.001 and 0.1"}},
     };
     test::ExpectRefused(cases, [&](const std::string& text) { Load(text); });
+}
+
+/// `open` `depth` times, then `middle`, then `close` as often.
+std::string Nested(const std::string& open, const std::string& middle, const std::string& close,
+                   int depth) {
+    std::string text;
+    for (int i = 0; i < depth; ++i)
+        text += open;
+    text += middle;
+    for (int i = 0; i < depth; ++i)
+        text += close;
+    return text;
+}
+
+/// `count` templates, each instancing the next.
+std::string TemplateChain(int count) {
+    std::string text = R"({"templates": {)";
+    for (int i = 0; i < count; ++i)
+        text += "\"T" + std::to_string(i) + "\": " +
+                (i + 1 < count ? R"({"instance": "@T)" + std::to_string(i + 1) + "\"}" : "{}") +
+                (i + 1 < count ? ", " : "");
+    return text + "}}";
+}
+
+/// Templates each holding ten instances of the next: a short document of a million objects.
+std::string TemplateFan(int levels) {
+    std::string text = R"({"templates": {)";
+    for (int i = 0; i < levels; ++i) {
+        std::string next = R"({"instance": "@F)" + std::to_string(i + 1) + "\"}";
+        std::string kids;
+        for (int k = 0; k < 10; ++k)
+            kids += (k ? ", " : "") + next;
+        text += "\"F" + std::to_string(i) + "\": {\"children\": [" + kids + "]}, ";
+    }
+    return text + "\"F" + std::to_string(levels) + "\": {}}}";
+}
+
+TEST_F(LoaderFixture, HostileDocumentsAreRefusedCleanly) {
+    const std::string probe = R"({"objects": [{"components": [{"type": "Probe", )";
+    const std::string at = "test.json: /objects/0/components/0/";
+    const test::BadCase cases[] = {
+        {"number beyond a double",
+         probe + R"("_speed": 1e999}]}]})",
+         {"test.json", "not valid JSON", "line 1", "beyond the range"}},
+        {"number beyond a float", probe + R"("_speed": 1e39}]}]})", {at + "_speed", "a number"}},
+        {"vector beyond a float",
+         R"({"objects": [{"position": [0, -3.5e38, 0]}]})",
+         {"/objects/0/position", "[x, y, z]"}},
+        {"colour beyond a float", probe + R"("_tint": [1, 1e300, 1]}]}]})", {at + "_tint"}},
+        {"integer of 2^64 - 1",
+         probe + R"("_count": 18446744073709551615}]}]})",
+         {at + "_count", "an integer", "18446744073709551615"}},
+        {"integer of 2^63", probe + R"("_count": 9223372036854775808}]}]})", {at + "_count"}},
+        {"integer past an int", probe + R"("_count": 2147483648}]}]})", {at + "_count"}},
+        {"layer of 2^64 - 1", R"({"objects": [{"layer": 18446744073709551615}]})", {"/layer"}},
+        {"key given twice",
+         R"({"objects": [{"name": "A", "tag": "T", "name": "B"}]})",
+         {"test.json: /objects/0/name", "given twice"}},
+        {"key given twice at the top", R"({"objects": [], "objects": []})", {"/objects", "twice"}},
+        {"value nested 100,000 deep",
+         probe + R"("_label": )" + Nested("[", "1", "]", 100000) + "}]}]}",
+         {at + "_label", "levels of nesting"}},
+        {"deep value quoted short",
+         probe + R"("_count": )" + Nested("[", "1", "]", 50) + "}]}]}",
+         {at + "_count", "expected an integer, got [[[[[[[[[["}},
+        {"children nested 4,000 deep",
+         R"({"objects": [)" + Nested(R"({"children": [)", "{}", "]}", 4000) + "]}",
+         {"test.json", "/children/0/children", "levels of nesting"}},
+        {"10,000 templates each instancing the next",
+         TemplateChain(10000),
+         {"/instance", "instanced at most 16 deep", "T0 -> T1 -> T2"}},
+        {"a million objects from a short document",
+         TemplateFan(6),
+         {"/templates/", "at most 200000 objects"}},
+        {"template cloning itself",
+         R"({"templates": {"T": {"components": [{"type": "Probe", "_spawns": ["."]}]}}})",
+         {"test.json: /templates/T/components/0/_spawns/0", "@T clones @T again"}},
+        {"template part cloning its template",
+         R"({"templates": {"T": {"children": [{"name": "C", "components": [
+              {"type": "Probe", "_spawns": ["@B", "."]}]}]}, "B": {}}})",
+         {"/templates/T/children/0/components/0/_spawns/1", "@T clones @T again"}},
+        {"two templates cloning each other",
+         R"({"templates": {"A": {"components": [{"type": "Probe", "_spawns": ["@B"]}]},
+                           "B": {"children": [{"components": [{"type": "Probe", "_spawns": ["@A"]}]}]}}})",
+         {"/templates/B/children/0/components/0/_spawns/0", "@A clones @B clones @A again"}},
+        {"scene object cloning itself",
+         R"({"objects": [{"name": "S", "components": [{"type": "Probe", "_spawns": ["S"]}]}]})",
+         {at + "_spawns/0", "S clones S again"}},
+    };
+    test::ExpectRefused(cases, [&](const std::string& text) { Load(text); });
+
+    // A long value is quoted in a few words, however long it is.
+    try {
+        Load(probe + R"("_count": ")" + std::string(1 << 20, 'x') + R"("}]}]})");
+        ADD_FAILURE() << "loaded without complaint";
+    } catch (const LoadError& e) {
+        EXPECT_LT(std::string(e.what()).size(), 200u) << e.what();
+    }
+    // Cloning another template, or naming its own root in a field it does not clone, is fine.
+    auto scene = Load(R"({"templates": {"A": {"components": [{"type": "Probe", "_spawns": ["@B"],
+                                                                "_self": "."}]},
+                                        "B": {"components": [{"type": "Probe", "_self": "."}]}},
+                          "objects": [{"instance": "@A"}, {"instance": "@B"}]})");
+    EXPECT_TRUE(scene->Template("A")->GetComponent<Probe>()->_spawns[0]->IsTemplate());
 }
 
 TEST_F(LoaderFixture, BadSceneOnReloadLeavesTheRunningSceneStanding) {

@@ -25,15 +25,15 @@
 namespace sm::test {
 namespace {
 
-std::string StoreyScene(const std::string& storeyArgs) {
+std::string StoreyScene(const std::string& storeyArgs, const std::string& dust = "@Dust") {
     return R"({
       "settings": {"layers": {"9": "Pieces", "10": "Blocks"}},
       "resources": {"CityAtlas": {"kind": "texture", "generator": "cityAtlas"},
                     "City": {"kind": "material", "generator": "material",
                              "properties": {"_MainTex": "CityAtlas"}}},
       "templates": {"Dust": {"components": [{"type": "GfxEffect"}]},
-                    "Office": {"generator": "storey", "material": "City", "dust": "@Dust")" +
-           storeyArgs + R"(}},
+                    "Office": {"generator": "storey", "material": "City", "dust": ")" +
+           dust + "\"" + storeyArgs + R"(}},
       "objects": [{"name": "Pool", "components": [{"type": "PoolManager"}]}]})";
 }
 
@@ -93,7 +93,7 @@ TEST_F(StoreyFixture, StoreyCallsTheGeneratorsCannotMakeAreRefused) {
          R"({"templates": {"S": {"generator": "storey", "style": "towerTop", "dust": "@S"}}})",
          {"/templates/S", "\"material\""}},
         {"a dust effect that is not there",
-         StoreyScene(R"(, "dust": "@Nothing")"),
+         StoreyScene("", "@Nothing"),
          {"_damagedPSPrefab", "Nothing"}},
     };
     ExpectRefused(cases, [&](const std::string& text) { Load(text); });

@@ -515,6 +515,13 @@ TEST_F(TrafficFixture, AStreetOrCarTheTrafficCannotUseIsRefusedAtLoad) {
         {"not a car", TrafficScene("", {-200, 200}, "\"@Plain\""), {"_carObjects", "Car"}},
         {"a car with no body", TrafficScene("", {-200, 200}, "\"@Bodyless\""), {"Rigidbody"}},
         {"a car with no box", TrafficScene("", {-200, 200}, "\"@Boxless\""), {"BoxCollider"}},
+        {"fewer than no cars", TrafficScene(R"("_maxCars": -1)"), {"_maxCars", "from 0 to 200"}},
+        {"more cars than a street holds",
+         TrafficScene(R"("_maxCars": 100000000)"),
+         {"_maxCars", "from 0 to 200"}},
+        {"a count that wraps to -1",
+         TrafficScene(R"("_maxCars": 18446744073709551615)"),
+         {"_maxCars", "an integer"}},
     };
     ExpectRefused(cases, [&](const std::string& text) { Load(text); });
 }

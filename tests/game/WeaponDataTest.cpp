@@ -53,6 +53,9 @@ TEST_F(WeaponDataFixture, TheFixtureLoads) {
 TEST_F(WeaponDataFixture, AWeaponThatCouldNotWorkIsRefusedAtLoad) {
     const std::string at = "test.json: /templates/Bomb/components/2";
     const BadCase cases[] = {
+        {"a cluster bomb bursting into cluster bombs",
+         WeaponScene(kGoodBomb, R"("_bombObject": ".")"),
+         {"/templates/Cluster/components/2/_bombObject", "@Cluster clones @Cluster again"}},
         {"no rigid body",
          WeaponScene(kGoodBomb, R"("_bombObject": "@Bomb")", R"({"type": "SphereCollider"},)"),
          {"/templates/Bomb/components/1", "Rigidbody on \"Bomb\""}},
@@ -69,7 +72,8 @@ TEST_F(WeaponDataFixture, AWeaponThatCouldNotWorkIsRefusedAtLoad) {
          WeaponScene(Without(kGoodBomb, R"(, "_explosion": "Boom")")),
          {at + "/_explosion", "sound"}},
         {"a blast that reaches no layer",
-         WeaponScene(kGoodBomb + R"(, "_blastHitLayerMask": "Nothing")"),
+         WeaponScene(Without(kGoodBomb, R"("_blastHitLayerMask": ["Pieces"], )") +
+                     R"(, "_blastHitLayerMask": "Nothing")"),
          {at + "/_blastHitLayerMask", "at least one"}},
         {"no radius",
          WeaponScene(kGoodBomb + R"(, "_blastRadius": 0)"),

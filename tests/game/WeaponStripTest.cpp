@@ -20,11 +20,17 @@
 namespace sm::test {
 namespace {
 
-/// The main scene's document with the bomb's template also under the name "Megabomb".
+Json& MenuOf(Json& doc);
+
+/// The main scene's document with the bomb's template also under the name "Megabomb", and a
+/// strip of the first four weapons only, so that the weapons the game gains later do not move
+/// the buttons these tests place.
 Json MainScene() {
     std::ifstream in(std::filesystem::path(SMITHEREENS_DATA_DIR) / "scenes/Main.json");
     Json doc = Json::parse(in);
     doc["templates"]["Megabomb"] = {{"name", "Megabomb"}, {"instance", "@Bomb"}};
+    Json& weapons = MenuOf(doc)["_weapons"];
+    weapons.erase(weapons.begin() + 4, weapons.end());
     return doc;
 }
 

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <glm/geometric.hpp>
+#include <glm/gtc/quaternion.hpp>
+
 namespace sm {
 namespace {
 
@@ -283,6 +286,38 @@ TEST_F(PhysicsScene, AFixedJointHoldsABodyToTheWorldUntilItIsDestroyed) {
     s.Destroy(*Get("Lamp").GetComponent<FixedJoint>());
     Run(1);
     EXPECT_LT(Get("Lamp").GetTransform().Position().y, 1.0f);
+}
+
+TEST_F(PhysicsScene, AJointConnectedRightAfterItsBodyMovedHoldsItWhereItWasMoved) {
+    // A disabled joint on a body without gravity, moved by code and connected in the same
+    // step, the way a thing stuck on where it was placed is: it holds from the new place, to
+    // the world and then to a falling body.
+    Load(R"([{"name": "Tag", "components": [{"type": "Rigidbody", "useGravity": false},
+               {"type": "BoxCollider", "size": [0.2, 0.2, 0.2], "isTrigger": true},
+               {"type": "FixedJoint", "enabled": false}]},
+             {"name": "Crate", "position": [10, 5, 0], "components": [
+               {"type": "Rigidbody"}, {"type": "BoxCollider"}]}])");
+    Run(0.1f);
+    GameObject& tag = Get("Tag");
+    auto& joint = *tag.GetComponent<FixedJoint>();
+    tag.GetTransform().SetPosition({-4, 3, 0});
+    joint.Connect(nullptr);
+    Run(0.5f);
+    EXPECT_LT(glm::distance(tag.GetTransform().Position(), Vec3(-4, 3, 0)), 0.01f);
+
+    GameObject& crate = Get("Crate");
+    tag.GetTransform().SetPosition(crate.GetTransform().Position() + Vec3(0, 0, -0.6f));
+    joint.Connect(crate.GetComponent<Rigidbody>());
+    Run(0.5f);
+    EXPECT_LT(crate.GetTransform().Position().y, 4) << "the crate fell";
+    // The tag is held in the crate's frame (the pair turns as it falls: only the crate has
+    // gravity).
+    const Transform& frame = crate.GetTransform();
+    EXPECT_LT(glm::distance(glm::inverse(frame.Rotation()) *
+                                (tag.GetTransform().Position() - frame.Position()),
+                            Vec3(0, 0, -0.6f)),
+              0.02f)
+        << "and took the tag along";
 }
 
 TEST_F(PhysicsScene, BadPhysicsSettingsNameThePlace) {

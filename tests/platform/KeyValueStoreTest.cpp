@@ -7,13 +7,17 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <climits>
 #include <csignal>
+#include <fcntl.h>
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace sm {
 namespace {
@@ -206,6 +210,50 @@ TEST_F(KeyValueStoreTest, StoreWithoutDiskKeepsValuesInMemory) {
     EXPECT_FALSE(blocked.SetInt("City", 4));
     EXPECT_EQ(blocked.GetInt("City"), 4);
     EXPECT_EQ(warnings_.size(), 2u) << "one when reading, one for the run of failed saves";
+}
+
+TEST_F(KeyValueStoreTest, TemporaryFilesOfKilledSavesAreRemovedAndRunningOnesKept) {
+    WriteFile(R"({"City": 2})");
+    const std::string killed = std::string(KeyValueStore::kFileName) + ".tmp-Ab12Cd";
+    const std::string running = std::string(KeyValueStore::kFileName) + ".tmp-Xy34Zw";
+    std::ofstream(dir_ / killed) << R"({"City": 9})";
+    std::ofstream(dir_ / running) << R"({"City": 9})";
+    std::ofstream(dir_ / "notes.tmp-Ab12Cd") << "mine";
+    // Another run of the game in the middle of its save holds its temporary file locked.
+    const int held = ::open((dir_ / running).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    KeyValueStore store(dir_);
+    EXPECT_EQ(store.GetInt("City"), 2);
+    std::vector<std::string> names = Entries();
+    std::sort(names.begin(), names.end());
+    EXPECT_THAT(names, ElementsAre("notes.tmp-Ab12Cd", KeyValueStore::kFileName, running));
+    ::close(held);
+    KeyValueStore again(dir_);
+    EXPECT_EQ(Entries().size(), 2u) << "released by its save: left behind";
+    EXPECT_TRUE(warnings_.empty());
+}
+
+TEST_F(KeyValueStoreTest, AFileThatIsALinkIsWrittenThroughTheLink) {
+    const fs::path elsewhere = temp_.Path() / "synced" / "smithereens.json";
+    fs::create_directories(elsewhere.parent_path());
+    std::ofstream(elsewhere) << R"({"City": 1})";
+    fs::create_directories(dir_);
+    fs::create_symlink("../../synced/smithereens.json", file_);
+    {
+        KeyValueStore store(dir_);
+        EXPECT_EQ(store.GetInt("City"), 1);
+        EXPECT_TRUE(store.SetInt("City", 5));
+    }
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(file_))) << "the link stays a link";
+    EXPECT_EQ(KeyValueStore(dir_).GetInt("City"), 5);
+    std::ifstream in(elsewhere);
+    EXPECT_EQ(nlohmann::json::parse(in)["City"], 5);
+    EXPECT_EQ(Entries().size(), 1u) << "nothing left beside the link";
+    EXPECT_EQ(std::distance(fs::directory_iterator(elsewhere.parent_path()), {}), 1)
+        << "nor beside the file it leads to";
+    EXPECT_TRUE(warnings_.empty());
 }
 
 TEST(KeyValueStoreLocation, FollowsXdgThenHome) {

@@ -3,6 +3,9 @@
 
 #include "SceneFixture.h"
 
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+
 namespace sm::test {
 namespace {
 
@@ -66,6 +69,52 @@ TEST_F(ParticleCollisions, LayersLeftOutOfTheMaskAreGoneThrough) {
     EXPECT_TRUE(Get<Recorder>("Slab").calls.empty());
     EXPECT_TRUE(Get<Recorder>("Hose").calls.empty());
     EXPECT_LT(Get<ParticleSystem>("Hose").WorldBounds().Max().y, 0.0f) << "fell through";
+}
+
+// A saucer-like body: the collider sits on a child of a kinematic body that code moves each
+// frame, and the record must name that collider, on the child, not the body's object.
+TEST_F(ParticleCollisions, TheColliderOfAMovingBodyIsNamed) {
+    Load(SceneOf(R"(
+        {"name": "Saucer", "position": [-8, 0, 0], "components": [
+            {"type": "Rigidbody", "isKinematic": true}], "children": [
+            {"name": "Hull", "layer": 4, "components": [{"type": "BoxCollider", "size": [4, 1, 4]},
+                {"type": "Recorder"}]}]},
+        {"name": "Hose", "position": [0, 6, 0], "rotation": [90, 0, 0], "components": [
+            {"type": "ParticleSystem", "rateOverTime": 60, "startSpeed": 20, "startLifetime": 1,
+             "looping": true, "shape": {"type": "Cone", "radius": 0.05, "angle": 1},
+             "collision": {"enabled": true, "collidesWith": [4]}}]})"));
+    auto& hull = Get<Recorder>("Saucer/Hull");
+    Transform& saucer = Object("Saucer").GetTransform();
+    int frame = 0;
+    for (; hull.calls.empty() && frame < 120; ++frame) {
+        saucer.SetPosition(saucer.Position() + Vec3(0.1f, 0, 0));
+        Frames(1);
+    }
+    ASSERT_EQ(hull.Take(), std::vector<std::string>{"particles:Hose"});
+    EXPECT_GT(saucer.Position().x, -2.1f) << "not before the hull came under the hose";
+    ASSERT_FALSE(hull.hits.empty());
+    for (const ParticleCollisionRecord& hit : hull.hits) {
+        EXPECT_EQ(hit.other.Get(), &Object("Saucer/Hull"));
+        EXPECT_EQ(hit.collider.Get(), Object("Saucer/Hull").GetComponent<BoxCollider>());
+        EXPECT_NEAR(hit.intersection.y, 0.5f, 1e-3f) << "on the hull's top where it is now";
+    }
+}
+
+TEST_F(ParticleCollisions, AnEffectMadeToDestroyItselfGoesOnceItHasPlayedOut) {
+    auto effect = [](const char* name, bool destroy) {
+        return std::string(R"({"name": ")") + name +
+               R"(", "components": [{"type": "ParticleSystem", "rateOverTime": 0,
+                   "duration": 0.1, "bursts": [{"time": 0, "count": 5}], "startLifetime": 0.3,
+                   "destroyWhenDone": )" +
+               (destroy ? "true" : "false") + "}]}";
+    };
+    Load(SceneOf(effect("Once", true) + "," + effect("Kept", false)));
+    Frames(10);
+    ASSERT_NE(engine.CurrentScene()->Find("Once"), nullptr) << "still playing";
+    EXPECT_GT(Get<ParticleSystem>("Once").ParticleCount(), 0u);
+    Frames(20);
+    EXPECT_EQ(engine.CurrentScene()->Find("Once"), nullptr);
+    EXPECT_NE(engine.CurrentScene()->Find("Kept"), nullptr);
 }
 
 } // namespace

@@ -80,6 +80,33 @@ TEST_F(IconTest, ShapesRasteriseWithAntiAliasedEdgesAndTheirColours) {
     EXPECT_GT(sky.At(20, 10).r, 0.3f) << "its outline takes the radial fill";
 }
 
+// Shapes and canvases of any size a float holds are drawn into the pixels they reach, and
+// nothing past the canvas is computed as a pixel.
+TEST_F(IconTest, ExtremeShapesAndCanvasesRasteriseWithinTheCanvas) {
+    const char* const cases[] = {
+        R"("size": [120, 1e-30], "shapes": [{"shape": "circle", "center": [60, 0], "radius": 50,
+           "fill": "#ffffff"}])",
+        R"("size": [96, 96], "shapes": [{"shape": "polygon", "points": [[-3e38, 0], [48, 96],
+           [96, -3e38]], "fill": "#ffffff"}])",
+        R"("size": [96, 96], "shapes": [{"shape": "circle", "center": [3e38, -3e38],
+           "radius": 3e38, "fill": "#ffffff"}])",
+        R"("size": [4096, 1e-9], "shapes": [{"shape": "polyline", "points": [[0, 0], [4096, 1]],
+           "width": 3e38, "fill": "#ffffff"}])",
+    };
+    for (const char* icon : cases) {
+        SCOPED_TRACE(icon);
+        Load(CanvasScene(
+            R"({"name": "A", "components": [{"type": "RectTransform"},
+                                                         {"type": "Image", "_sprite": "X"}]})",
+            "", std::string(R"({"X": {"kind": "sprite", "generator": "icon", )") + icon + "}}"));
+        const Sprite& sprite = *Get<UiImage>("Canvas/A").GetSprite();
+        EXPECT_GE(sprite.Width(), 1);
+        EXPECT_LE(sprite.Width(), kLargestIconPixels);
+        EXPECT_GE(sprite.Height(), 1);
+        EXPECT_LE(sprite.Height(), kLargestIconPixels);
+    }
+}
+
 TEST_F(IconTest, IconsAreDrawnAtTheScreensScale) {
     engine.App().SetScreenSize(3840, 2160);
     Load(CanvasScene(R"({"name": "A", "components": [{"type": "RectTransform"},
