@@ -108,6 +108,8 @@ Options ParseOptions(const std::vector<std::string>& args) {
             o.reportsAt.push_back(TimedFile(a, value(), "FILE"));
         else if (a == "--physics-floor")
             o.physicsFloor = true;
+        else if (a == "--measure-from")
+            o.measureFrom = Seconds(a, value());
         else
             throw UsageError("unknown option \"" + a + "\" (see --help)");
     }
@@ -149,6 +151,8 @@ frame duration, and a JSON report of what happened.
   --report-at S:FILE      headless: the report as it stands at game time S (repeatable)
   --physics-floor         headless: at the peak of awake bodies, step a bare copy of the
                           physics world and report our fixed step against it
+  --measure-from S        headless: the report's frame and step times count from game
+                          time S on (what one weapon costs late in a run)
   --no-render             headless: skip drawing (visibility is still computed)
   --fullscreen            start full screen (F11 toggles)
   --version               print the version

@@ -46,6 +46,8 @@ struct Options {
     std::vector<std::pair<double, std::string>> reportsAt;
     /// Measure our fixed step against the library's bare step at the peak of awake bodies.
     bool physicsFloor = false;
+    /// Game time from which the report's frame and step times are counted; below 0, all.
+    double measureFrom = -1;
 };
 
 /// A command line that cannot be run as written.

@@ -227,6 +227,9 @@ Json HeadlessRun::Run() {
         FeedEvents(engine_.GetTime().GameTime() + dt);
         engine_.Frame(dt);
         ++frames_;
+        if (!measureStart_ && options_.measureFrom >= 0 &&
+            engine_.GetTime().GameTime() + 1e-9 >= options_.measureFrom)
+            measureStart_.emplace(engine_.FrameCpuMs().size(), engine_.FixedStepCpuMs().size());
         screenshots_.AfterFrame(engine_.GetTime().GameTime(), drawing);
         WriteDueReports(false);
         if (floor_)
@@ -248,6 +251,13 @@ void HeadlessRun::WriteDueReports(bool atEnd) {
     });
 }
 
+namespace {
+/// The times after the first `before`.
+std::vector<float> Since(const std::vector<float>& times, size_t before) {
+    return {times.begin() + std::ptrdiff_t(std::min(before, times.size())), times.end()};
+}
+} // namespace
+
 Json HeadlessRun::Report() const {
     Engine& e = const_cast<Engine&>(engine_);
     Json r;
@@ -256,8 +266,13 @@ Json HeadlessRun::Report() const {
     r["gameTime"] = e.GetTime().GameTime();
     r["seed"] = options_.seed;
     r["city"] = e.Prefs().GetInt("City", 0);
-    r["frameCpuMs"] = Percentiles(e.FrameCpuMs());
-    r["fixedStepCpuMs"] = Percentiles(e.FixedStepCpuMs());
+    const auto [framesBefore, stepsBefore] = measureStart_.value_or(std::pair<size_t, size_t>{});
+    const std::vector<float> timed = Since(e.FrameCpuMs(), framesBefore);
+    r["framesTimed"] = timed.size();
+    r["frameCpuMs"] = Percentiles(timed);
+    r["fixedStepCpuMs"] = Percentiles(Since(e.FixedStepCpuMs(), stepsBefore));
+    if (options_.measureFrom >= 0)
+        r["measuredFrom"] = options_.measureFrom;
     r["peakRssMiB"] = PeakRssMiB();
     r["share"] = Shares(e.GetProfile(), e.FrameCpuMs());
     if (floor_)

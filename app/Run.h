@@ -67,6 +67,8 @@ private:
     Screenshots screenshots_;
     TimedFiles reportsDue_;
     std::optional<PhysicsFloor> floor_;
+    /// Frames and fixed steps timed before --measure-from's game time, once it is reached.
+    std::optional<std::pair<size_t, size_t>> measureStart_;
     size_t nextEvent_ = 0;
     int64_t frames_ = 0;
 };

@@ -40,3 +40,8 @@ hold() {
 }
 shoot ParticleBeam 2.0 "$(hold 330)"
 shoot GravityBeam 2.2 "$(hold 250)" 0
+shoot BlackHole 3.4 "$tap"
+shoot Hurricane 3.2 "$tap"
+shoot Tornado 4.2 "$tap"
+shoot Tsunami 4.0 "$tap"
+shoot EarthQuake 3.0 '{"t": 0.6, "do": "press", "name": "Bomb"}, {"t": 0.8, "do": "tap", "at": [640, 330]}, {"t": 1.6, "do": "press", "name": "EarthQuake"}, {"t": 1.9, "do": "tap", "at": [640, 330]}'

@@ -273,6 +273,15 @@ int PhysicsSystem::OverlapSphere(const Vec3& center, float radius, std::span<Col
     return written;
 }
 
+void PhysicsSystem::OverlapSphereInto(const Vec3& center, float radius, std::vector<Collider*>& out,
+                                      LayerMask mask, bool hitTriggers) const {
+    out.clear();
+    world_.OverlapSphereInto(center, radius, overlapScratch_, Filter(mask, hitTriggers));
+    for (const OverlapHit& h : overlapScratch_)
+        if (Collider* c = FindCollider(h.userData))
+            out.push_back(c);
+}
+
 std::vector<Collider*> PhysicsSystem::OverlapBox(const Vec3& center, const Vec3& halfExtents,
                                                  const Quat& rotation, LayerMask mask,
                                                  bool hitTriggers) const {

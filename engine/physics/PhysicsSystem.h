@@ -73,6 +73,10 @@ public:
                                          bool hitTriggers = true) const;
     int OverlapSphere(const Vec3& center, float radius, std::span<Collider*> out,
                       LayerMask mask = LayerMask::Everything(), bool hitTriggers = true) const;
+    /// Every collider overlapping the sphere, into `out` (emptied first): no cap, and no
+    /// allocation once `out` and the system's own scratch have grown to the crowd met.
+    void OverlapSphereInto(const Vec3& center, float radius, std::vector<Collider*>& out,
+                           LayerMask mask = LayerMask::Everything(), bool hitTriggers = true) const;
     std::vector<Collider*> OverlapBox(const Vec3& center, const Vec3& halfExtents,
                                       const Quat& rotation,
                                       LayerMask mask = LayerMask::Everything(),
@@ -140,6 +144,7 @@ private:
     std::vector<Ref<PhysicsJoint>> pendingJoints_;
     std::vector<Ref<WheelCollider>> pendingWheels_;
     std::vector<PhysicsEvent> events_;
+    mutable std::vector<OverlapHit> overlapScratch_;
     int contactsDelivered_ = 0;
 };
 

@@ -181,6 +181,10 @@ public:
                                           const QueryFilter& filter = {}) const;
     int OverlapSphere(const Vec3& center, float radius, std::span<OverlapHit> out,
                       const QueryFilter& filter = {}) const;
+    /// Every collider overlapping the sphere, into `out` (emptied first), whose storage is
+    /// kept from call to call: for queries repeated many times a second.
+    void OverlapSphereInto(const Vec3& center, float radius, std::vector<OverlapHit>& out,
+                           const QueryFilter& filter = {}) const;
     std::vector<OverlapHit> OverlapBox(const Vec3& center, const Vec3& halfExtents,
                                        const Quat& rotation, const QueryFilter& filter = {}) const;
     int OverlapBox(const Vec3& center, const Vec3& halfExtents, const Quat& rotation,

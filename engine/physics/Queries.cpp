@@ -303,6 +303,16 @@ int PhysicsWorld::OverlapSphere(const Vec3& center, float radius, std::span<Over
     return CopyInto(hits, out);
 }
 
+void PhysicsWorld::OverlapSphereInto(const Vec3& center, float radius, std::vector<OverlapHit>& out,
+                                     const QueryFilter& filter) const {
+    out.clear();
+    if (!impl_->AcceptValue(math::IsFinite(center) && std::isfinite(radius), "sphere overlap") ||
+        radius <= 0)
+        return;
+    btSphereShape sphere(radius);
+    Overlap(*impl_, sphere, btTransform(btQuaternion::getIdentity(), ToBt(center)), filter, out);
+}
+
 std::vector<OverlapHit> PhysicsWorld::OverlapBox(const Vec3& center, const Vec3& halfExtents,
                                                  const Quat& rotation,
                                                  const QueryFilter& filter) const {

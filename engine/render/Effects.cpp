@@ -60,6 +60,7 @@ void ParticleSystem::Describe(Fields<ParticleSystem>& f) {
     setting("simulationSpace", &ParticleSettings::space);
     setting("colorOverLifetime", &ParticleSettings::colorOverLifetime);
     setting("sizeOverLifetime", &ParticleSettings::sizeOverLifetime);
+    setting("velocityStretch", &ParticleSettings::velocityStretch);
     setting("maxParticles", &ParticleSettings::maxParticles);
     setting("collision", &ParticleSettings::collision);
 }

@@ -202,6 +202,20 @@ void ParticleEmitter::Collide(Particle& p, const Vec3& from, const Mat4& toWorld
     p.age += p.lifetime * c.lifetimeLoss;
 }
 
+bool ParticleEmitter::Stretch(const Vec3& velocity, const Vec3& forward, float half, Vec3& along,
+                              Vec3& across) const {
+    if (settings_.velocityStretch <= 0)
+        return false;
+    const Vec3 seen = velocity - forward * glm::dot(velocity, forward);
+    const float speed = glm::length(seen);
+    if (speed < 1e-4f)
+        return false;
+    const Vec3 axis = seen / speed;
+    along = axis * (half + 0.5f * speed * settings_.velocityStretch);
+    across = glm::cross(forward, axis) * half;
+    return true;
+}
+
 void ParticleEmitter::BuildMesh(const CameraView& camera, const Mat4& emitterWorld) {
     bool local = settings_.space == SimulationSpace::Local;
     struct Sprite {
@@ -232,9 +246,13 @@ void ParticleEmitter::BuildMesh(const CameraView& camera, const Mat4& emitterWor
         float life = math::Clamp01(p.age / p.lifetime);
         float half = 0.5f * p.size * settings_.sizeOverLifetime.Evaluate(life);
         Color color = p.color * settings_.colorOverLifetime.Evaluate(life);
-        float angle = p.rotation * math::kDeg2Rad;
-        Vec3 r = (right * std::cos(angle) + up * std::sin(angle)) * half;
-        Vec3 u = (up * std::cos(angle) - right * std::sin(angle)) * half;
+        Vec3 r, u;
+        if (!Stretch(local ? math::TransformVector(emitterWorld, p.velocity) : p.velocity, forward,
+                     half, r, u)) {
+            float angle = p.rotation * math::kDeg2Rad;
+            r = (right * std::cos(angle) + up * std::sin(angle)) * half;
+            u = (up * std::cos(angle) - right * std::sin(angle)) * half;
+        }
         auto base = uint32_t(positions.size());
         for (const Vec2& k : corners) {
             positions.push_back(s.center + r * k.x + u * k.y);

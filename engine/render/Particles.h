@@ -118,6 +118,10 @@ struct ParticleSettings {
     SimulationSpace space = SimulationSpace::World;
     Gradient colorOverLifetime;
     Curve sizeOverLifetime;
+    /// Seconds of motion a sprite is drawn long: above 0 each sprite is stretched along its
+    /// velocity as the camera sees it, by that speed times this (wind streaks, rain, spray),
+    /// and its rotation is ignored. 0 draws round sprites.
+    float velocityStretch = 0;
     int maxParticles = 1000;
     ParticleCollision collision;
 };
@@ -181,6 +185,10 @@ public:
 
 private:
     void EmitOne(const Mat4& emitterWorld, Random& random);
+    /// The half-axes of a sprite drawn along its world `velocity`; false when the sprite is
+    /// drawn round (no stretch set, or no motion across the view).
+    bool Stretch(const Vec3& velocity, const Vec3& forward, float half, Vec3& along,
+                 Vec3& across) const;
     void EmitDue(float from, float to, const Mat4& emitterWorld, Random& random);
     void Collide(Particle& p, const Vec3& from, const Mat4& toWorld, const Mat4& toLocal,
                  const SegmentCast& cast);

@@ -23,4 +23,11 @@ Rigidbody* DebrisManager::Lookup(const GameObject& piece) const {
     return it == _buildingPieces.end() ? nullptr : it->second.Get();
 }
 
+Rigidbody* DebrisManager::BodyOf(const GameObject& seeker, GameObject& hit) {
+    if (seeker.Layer() != layers::kPieces)
+        return hit.GetComponent<Rigidbody>();
+    DebrisManager* registry = Instance.Get();
+    return registry ? registry->Lookup(hit) : nullptr;
+}
+
 } // namespace sm

@@ -24,6 +24,9 @@ public:
     /// The registered body of `piece`; nullptr for an object the registry does not hold, one
     /// entered without a body, or one whose body is gone.
     Rigidbody* Lookup(const GameObject& piece) const;
+    /// The body a weapon acting from `seeker`'s object moves when it reaches `hit`: the
+    /// registry's entry when the weapon is itself on the piece layer, else the body on `hit`.
+    static Rigidbody* BodyOf(const GameObject& seeker, GameObject& hit);
     /// Enters every object on the piece layer at `object` and below it, active or not.
     void Register(const GameObject& object);
 };

@@ -69,15 +69,11 @@ void Explosive::HitStorey(Component& self, GameObject& block, const Vec3& blastP
 
 void Explosive::HitBody(Component& self, GameObject& hit, const Vec3& blastPosition,
                         const BlastVariant& variant) {
-    Rigidbody* body = nullptr;
     bool fromRegistry = variant.bodies == BlastVariant::Bodies::RegistryFromPieceLayer &&
                         self.GetGameObject().Layer() == layers::kPieces;
-    if (fromRegistry) {
-        if (DebrisManager* registry = DebrisManager::Instance.Get())
-            body = registry->Lookup(hit);
-    } else {
-        body = hit.GetComponent<Rigidbody>();
-    }
+    Rigidbody* body = variant.bodies == BlastVariant::Bodies::RegistryFromPieceLayer
+                          ? DebrisManager::BodyOf(self.GetGameObject(), hit)
+                          : hit.GetComponent<Rigidbody>();
     if (!body)
         return; // ground and static scenery
     bool car = hit.Layer() == layers::kCars;

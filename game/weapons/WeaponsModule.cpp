@@ -1,18 +1,23 @@
 #include "game/weapons/WeaponsModule.h"
 
 #include "engine/data/LevelData.h"
+#include "game/weapons/BlackHole.h"
 #include "game/weapons/Bomb.h"
 #include "game/weapons/BomberPlane.h"
 #include "game/weapons/C4.h"
 #include "game/weapons/C4Manager.h"
 #include "game/weapons/Clusterbomb.h"
+#include "game/weapons/EarthQuake.h"
 #include "game/weapons/Firework.h"
 #include "game/weapons/GravityBeam.h"
 #include "game/weapons/GravityWeapon.h"
+#include "game/weapons/Hurricane.h"
 #include "game/weapons/Lightning.h"
 #include "game/weapons/LightningWeapon.h"
 #include "game/weapons/ParticleBeam.h"
 #include "game/weapons/ParticleBeamWeapon.h"
+#include "game/weapons/Tornado.h"
+#include "game/weapons/Tsunami.h"
 #include "game/weapons/UFO.h"
 #include "game/weapons/UFOBlast.h"
 #include "game/weapons/UFOShip.h"
@@ -34,6 +39,13 @@ void RegisterWeapons(LevelData& data) {
     data.RegisterClones<BomberPlane>({"_bomb"});
     data.Register<Firework>();
     data.RegisterClones<Firework>({"_explosion", "_DebrisPsPrefab"});
+    data.Register<BlackHole>();
+    data.RegisterClones<BlackHole>({"_destroyEffect"});
+    data.Register<Hurricane>();
+    data.Register<Tornado>();
+    data.RegisterClones<Tornado>({"_destroyEffect"});
+    data.Register<Tsunami>();
+    data.Register<EarthQuake>();
     data.Register<ParticleBeam>();
     data.Register<ParticleBeamWeapon>();
     data.Register<GravityBeam>();

@@ -112,6 +112,16 @@ TEST(HeadlessRun, ReportsAtGivenTimesShowTheRunAsItStoodThen) {
     EXPECT_THROW(RunOnce(o), std::runtime_error);
 }
 
+TEST(HeadlessRun, FrameTimesCountFromTheMeasuringTimeOn) {
+    Options o = TinyRun(3);
+    EXPECT_EQ(RunOnce(o)["framesTimed"], 300);
+    o.measureFrom = 4;
+    Json late = RunOnce(o);
+    EXPECT_EQ(late["framesTimed"], 60) << "the last second of five";
+    EXPECT_EQ(late["measuredFrom"], 4);
+    EXPECT_EQ(late["frames"], 300);
+}
+
 TEST(HeadlessRun, AMessageRepeatedThroughTheRunIsSaidOnceAndCountedAtItsEnd) {
     std::vector<std::string> lines;
     const log::Sink previous =
@@ -271,18 +281,21 @@ TEST(Options, BadCommandLinesAreRefused) {
                                                        {"--screenshot-at", "x.png"},
                                                        {"--report-at", "2"},
                                                        {"--report-at", "-1:r.json"},
+                                                       {"--measure-from", "soon"},
                                                        {"--city", "-1"},
                                                        {"--headless", "--record", "r.json"},
                                                        {"--wat"}};
     for (auto& args : bad)
         EXPECT_THROW(ParseOptions(args), UsageError) << args[0];
-    Options o = ParseOptions({"--headless", "--size", "800x600", "--screenshot-at", "1.5:a.png",
-                              "--report-at", "3:r.json", "--physics-floor"});
+    Options o =
+        ParseOptions({"--headless", "--size", "800x600", "--screenshot-at", "1.5:a.png",
+                      "--report-at", "3:r.json", "--physics-floor", "--measure-from", "20"});
     EXPECT_EQ(o.width, 800);
     EXPECT_EQ(o.screenshotsAt.at(0).first, 1.5);
     EXPECT_EQ(o.screenshotsAt.at(0).second, "a.png");
     EXPECT_EQ(o.reportsAt.at(0), std::make_pair(3.0, std::string("r.json")));
     EXPECT_TRUE(o.physicsFloor);
+    EXPECT_EQ(o.measureFrom, 20);
 }
 
 TEST(HeadlessRun, ARunOfMoreFramesThanItCanCountIsRefused) {

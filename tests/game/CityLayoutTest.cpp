@@ -108,16 +108,28 @@ app::Options CityRun(int city, int64_t frames) {
     return o;
 }
 
-/// A run of `city` in which the script selects `weapon` by its button and taps once, `where`
-/// being the tap's place as a script writes it (`"world": [x, y, z]`, `"at": [x, y]`); its
-/// report.
-Json ShotRun(int city, const std::string& weapon, const std::string& where, int64_t frames) {
+/// The script events that select `weapon` by its button at `t` and tap once 0.3 s later,
+/// `where` being the tap's place as a script writes it (`"world": [x, y, z]`, `"at": [x, y]`).
+std::string Shot(const std::string& weapon, const std::string& where, float t = 0.3f) {
+    std::ostringstream events;
+    events << R"({"t": )" << t << R"(, "do": "press", "name": ")" << weapon << R"("}, {"t": )"
+           << t + 0.3f << R"(, "do": "tap", )" << where << "}";
+    return events.str();
+}
+
+/// A run of `city` playing the script of `events` (a JSON list's items); its report.
+Json ScriptRun(int city, const std::string& events, int64_t frames) {
     TempDir dir;
-    std::ofstream(dir / "shot.json") << R"([{"t": 0.3, "do": "press", "name": ")" << weapon
-                                     << R"("}, {"t": 0.6, "do": "tap", )" << where << "}]";
+    std::ofstream(dir / "shot.json") << "[" << events << "]";
     app::Options o = CityRun(city, frames);
     o.scriptFile = dir / "shot.json";
     return app::HeadlessRun(o).Run();
+}
+
+/// A run of `city` in which the script selects `weapon` by its button and taps once; its
+/// report.
+Json ShotRun(int city, const std::string& weapon, const std::string& where, int64_t frames) {
+    return ScriptRun(city, Shot(weapon, where), frames);
 }
 
 /// A run of `city` in which the script selects the bomb by its button and drops one on
@@ -209,6 +221,46 @@ TEST_P(OneShot, ABombBreaksItsShareOfTheCityAndANukeNineInTen) {
 
 INSTANTIATE_TEST_SUITE_P(EveryLayout, OneShot, ::testing::Values(0, 3, 6, 9),
                          [](const auto& info) { return "City" + std::to_string(info.param); });
+
+// Each disaster chosen by its button and fired at the middle of a side-on street (city 0) and
+// of the grid city (city 9), 10 s undrawn. The black hole, the tornado and the wave break
+// storeys by themselves. The hurricane and the quake break them only with what they throw, and
+// a fresh city has little loose to throw: they are fired over a bomb's rubble and must break
+// more than the bomb alone.
+struct DisasterShot : ::testing::TestWithParam<std::tuple<const char*, int>> {};
+
+TEST_P(DisasterShot, ADisasterChosenByItsButtonBreaksStoreys) {
+    constexpr int64_t kFrames = 10 * 60;
+    const auto [weapon, city] = GetParam();
+    const std::string name = weapon;
+    const std::string middle = R"("at": [640, 300])";
+    const bool throws = name == "Hurricane" || name == "EarthQuake";
+    const std::string bomb = Shot("Bomb", middle);
+    Json r = throws ? ScriptRun(city, bomb + ", " + Shot(name, middle, 2.5f), kFrames)
+                    : ShotRun(city, name, middle, kFrames);
+    ASSERT_EQ(r["weaponsFired"][name], 1) << r.dump(2);
+    if (!throws) {
+        EXPECT_GE(r["blocksShattered"].get<int>(), 1) << r.dump(2);
+        return;
+    }
+    Json alone = ScriptRun(city, bomb, kFrames);
+    EXPECT_GT(r["blocksShattered"].get<int>(), alone["blocksShattered"].get<int>()) << r.dump(2);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryDisaster, DisasterShot,
+                         ::testing::Combine(::testing::Values("BlackHole", "Hurricane", "Tornado",
+                                                              "Tsunami", "EarthQuake"),
+                                            ::testing::Values(0, 9)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param)) + "City" +
+                                    std::to_string(std::get<1>(info.param));
+                         });
+
+TEST(CityLayouts, TheWaveWrecksTheBoatsAndBuoysOfTheHarbourItRollsThrough) {
+    Json r = ShotRun(6, "Tsunami", R"("at": [640, 300])", 6 * 60);
+    ASSERT_EQ(r["weaponsFired"]["Tsunami"], 1);
+    EXPECT_GE(r.value("wavesWrecked", 0), 2) << r.dump(2);
+}
 
 TEST(CityLayouts, EveryPieceOfTheCityIsInThePieceRegistry) {
     for (int city : {0, 3, 6, 9}) {

@@ -130,6 +130,15 @@ TEST_F(Queries, OverlapsFindWhatTheVolumeTouches) {
     EXPECT_EQ(one[0].userData, 6u);
     EXPECT_EQ(one[0].body, compound);
 
+    // A reused buffer holds this query's hits only, however many the last one left in it.
+    std::vector<OverlapHit> reused;
+    world.OverlapSphereInto({2.5f, 1, 0}, 2.2f, reused);
+    EXPECT_EQ(Users(reused), (std::vector<uint64_t>{1, 2, 3}));
+    world.OverlapSphereInto({2.5f, 1, 0}, 2.2f, reused, {LayerBit(4)});
+    EXPECT_EQ(Users(reused), (std::vector<uint64_t>{3}));
+    world.OverlapSphereInto({2.5f, 3, 0}, 0.5f, reused);
+    EXPECT_TRUE(reused.empty());
+
     // A thin box reaches the box at x = 10 only when turned towards it.
     const Vec3 center(7.5f, 1, 2.5f), half(3, 0.2f, 0.2f);
     EXPECT_TRUE(world.OverlapBox(center, half, math::Identity(), {LayerBit(10)}).empty());

@@ -312,6 +312,34 @@ TEST(ParticleEmitter, MeshHasOneCameraFacingQuadPerParticleWithLifetimeColourAnd
     }
 }
 
+TEST(ParticleEmitter, StretchedSpritesLieAlongTheirMotionAsTheCameraSeesIt) {
+    ParticleSettings s = Burst(1, 5);
+    s.shape.radius = 0;
+    s.startSize = 0.5f;
+    s.startSpeed = 10;
+    s.startRotation = 45;
+    s.velocityStretch = 0.1f;
+    s.shape.type = EmitterShapeType::Box; // straight along the emitter's +z
+    s.shape.boxSize = Vec3(0);
+    ParticleEmitter emitter(s);
+    Random random(7);
+    emitter.Emit(1, math::TRS(Vec3(0), math::Euler(0, 90, 0), Vec3(1)), random); // along +x
+    emitter.Emit(1, kHere, random); // along +z, at the camera
+    CameraView camera;              // looking along +z
+    emitter.BuildMesh(camera, kHere);
+    const Mesh& mesh = *emitter.GetMesh();
+    ASSERT_EQ(mesh.VertexCount(), 8u);
+    const Vec3* moving = &mesh.Positions()[0];
+    // Half the size across, plus half of speed times stretch along: 0.25 by 0.75.
+    EXPECT_NEAR(glm::length(moving[3] - moving[0]), 1.5f, 1e-4f);
+    EXPECT_NEAR(std::abs(glm::normalize(moving[3] - moving[0]).x), 1, 1e-4f);
+    EXPECT_NEAR(glm::length(moving[1] - moving[0]), 0.5f, 1e-4f);
+    // Coming straight at the camera it shows no motion: a round sprite, turned as set.
+    const Vec3* head_on = &mesh.Positions()[4];
+    EXPECT_NEAR(glm::length(head_on[3] - head_on[0]), 0.5f, 1e-4f);
+    EXPECT_NEAR(std::abs(glm::normalize(head_on[3] - head_on[0]).x), std::sqrt(0.5f), 1e-4f);
+}
+
 TEST(ParticleEmitter, WholeEffectDrawsInOneCall) {
     Headless h;
     ParticleSettings s = Burst(300, 5);
