@@ -103,8 +103,10 @@ private:
 
     std::string Here() const {
         std::string p;
-        for (size_t i = 1; i < open_.size(); ++i)
-            p += "/" + Short(open_[i].segment);
+        for (size_t i = 1; i < open_.size(); ++i) {
+            p += '/';
+            p += Short(open_[i].segment);
+        }
         return p;
     }
 
