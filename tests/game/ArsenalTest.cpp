@@ -38,12 +38,7 @@ namespace sm::test {
 namespace {
 
 std::string ArsenalScene(bool orthographic) {
-    std::string pieces;
-    for (int i = 0; i < 4; ++i)
-        pieces += std::string(i ? "," : "") + R"({"name": "P)" + std::to_string(i) +
-                  R"(", "layer": 9, "position": [)" + std::to_string(i - 1.5) +
-                  R"(, 1.5, 0], "components": [{"type": "Rigidbody"},
-                   {"type": "BoxCollider", "size": [0.9, 0.9, 0.9]}, {"type": "PieceRigidbody"}]})";
+    const std::string pieces = FourPieces("1.5");
     return R"({
       "include": ["templates/weapons/Blast.json", "templates/weapons/Bomb.json",
                   "templates/weapons/C4.json", "templates/weapons/BomberPlane.json",

@@ -44,12 +44,7 @@ const std::string kGravity = R"("_gravityBeam": "Gravity Beam/Core", "_audio": "
 
 std::string BeamScene(const std::string& particle = kParticle,
                       const std::string& gravity = kGravity, bool landingLoops = true) {
-    std::string pieces;
-    for (int i = 0; i < 4; ++i)
-        pieces += std::string(i ? "," : "") + R"({"name": "P)" + std::to_string(i) +
-                  R"(", "layer": 9, "position": [)" + std::to_string(i - 1.5) +
-                  R"(, 0.75, 0], "components": [{"type": "Rigidbody"},
-                   {"type": "BoxCollider", "size": [0.9, 0.9, 0.9]}, {"type": "PieceRigidbody"}]})";
+    const std::string pieces = FourPieces("0.75");
     return R"({
       "settings": {"layers": {"9": "Pieces", "10": "Blocks", "12": "Ground", "18": "Cars"}},
       "resources": {

@@ -45,12 +45,7 @@ std::string Joints() {
 }
 
 std::string DisasterScene() {
-    std::string pieces;
-    for (int i = 0; i < 4; ++i)
-        pieces += std::string(i ? "," : "") + R"({"name": "P)" + std::to_string(i) +
-                  R"(", "layer": 9, "position": [)" + std::to_string(i - 1.5) +
-                  R"(, 1.5, 0], "components": [{"type": "Rigidbody"},
-                   {"type": "BoxCollider", "size": [0.9, 0.9, 0.9]}, {"type": "PieceRigidbody"}]})";
+    const std::string pieces = FourPieces("1.5");
     return R"({
       "settings": {"layers": {"8": "Missiles", "9": "Pieces", "10": "Blocks", "12": "Ground",
                               "16": "TsunamiDestroys", "18": "Cars"}},

@@ -9,8 +9,21 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
 
 namespace sm::test {
+
+/// Four loose pieces in a row at height `y` on the piece layer (body, box, PieceRigidbody): the
+/// shattered version of the small storeys the weapon tests break.
+inline std::string FourPieces(const std::string& y) {
+    std::string pieces;
+    for (int i = 0; i < 4; ++i)
+        pieces += std::string(i ? "," : "") + R"({"name": "P)" + std::to_string(i) +
+                  R"(", "layer": 9, "position": [)" + std::to_string(i - 1.5) + ", " + y +
+                  R"(, 0], "components": [{"type": "Rigidbody"},
+                   {"type": "BoxCollider", "size": [0.9, 0.9, 0.9]}, {"type": "PieceRigidbody"}]})";
+    return pieces;
+}
 
 struct GameFixture : ::testing::Test {
     Engine engine;
