@@ -256,9 +256,7 @@ int PhysicsSystem::RaycastAll(const Vec3& origin, const Vec3& direction, float m
 std::vector<Collider*> PhysicsSystem::OverlapSphere(const Vec3& center, float radius,
                                                     LayerMask mask, bool hitTriggers) const {
     std::vector<Collider*> out;
-    for (const OverlapHit& h : world_.OverlapSphere(center, radius, Filter(mask, hitTriggers)))
-        if (Collider* c = FindCollider(h.userData))
-            out.push_back(c);
+    OverlapSphereInto(center, radius, out, mask, hitTriggers);
     return out;
 }
 

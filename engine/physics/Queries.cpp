@@ -283,24 +283,14 @@ int PhysicsWorld::RaycastAll(const Vec3& origin, const Vec3& direction, float ma
 std::vector<OverlapHit> PhysicsWorld::OverlapSphere(const Vec3& center, float radius,
                                                     const QueryFilter& filter) const {
     std::vector<OverlapHit> hits;
-    if (!impl_->AcceptValue(math::IsFinite(center) && std::isfinite(radius), "sphere overlap") ||
-        radius <= 0)
-        return hits;
-    btSphereShape sphere(radius);
-    Overlap(*impl_, sphere, btTransform(btQuaternion::getIdentity(), ToBt(center)), filter, hits);
+    OverlapSphereInto(center, radius, hits, filter);
     return hits;
 }
 
 int PhysicsWorld::OverlapSphere(const Vec3& center, float radius, std::span<OverlapHit> out,
                                 const QueryFilter& filter) const {
-    std::vector<OverlapHit>& hits = impl_->scratchOverlaps;
-    hits.clear();
-    if (!impl_->AcceptValue(math::IsFinite(center) && std::isfinite(radius), "sphere overlap") ||
-        radius <= 0)
-        return 0;
-    btSphereShape sphere(radius);
-    Overlap(*impl_, sphere, btTransform(btQuaternion::getIdentity(), ToBt(center)), filter, hits);
-    return CopyInto(hits, out);
+    OverlapSphereInto(center, radius, impl_->scratchOverlaps, filter);
+    return CopyInto(impl_->scratchOverlaps, out);
 }
 
 void PhysicsWorld::OverlapSphereInto(const Vec3& center, float radius, std::vector<OverlapHit>& out,
