@@ -21,7 +21,9 @@
 #include "game/frame/ShakeManager.h"
 #include "game/frame/Tally.h"
 #include "game/input/InputProcess.h"
+#include "game/input/PhysicsObject.h"
 #include "game/input/ProjectileDropPosition.h"
+#include "game/input/UIDragAndDropWorld.h"
 #include "game/traffic/Car.h"
 #include "game/traffic/CarManager.h"
 #include "game/ui/Graphics.h"
@@ -104,6 +106,8 @@ void RegisterClones(LevelData& data) {
     data.RegisterClones<BuildingBlock>({"_roofPrefab", "_damagedPSPrefab", "_firePSPrefab"});
     data.RegisterClones<CarManager>({"_carObjects"});
     data.RegisterClones<Menu>({"_buttonTemplate"});
+    data.RegisterClones<UIDragAndDropWorld>({"_prefab"});
+    data.RegisterClones<PhysicsObject>({"_destroyEffect"});
     for (const ComponentType* car :
          {&ComponentType::Of<Car>(), &ComponentType::Of<Car2>(), &ComponentType::Of<Car3>(),
           &ComponentType::Of<Car4>(), &ComponentType::Of<Car5>(), &ComponentType::Of<Car6>()})
@@ -125,6 +129,8 @@ void InstallGame(Engine& engine, LevelData& data) {
     data.Register<DisableOnStart>();
     data.Register<InputProcess>();
     data.Register<ProjectileDropPosition>();
+    data.Register<PhysicsObject>();
+    data.Register<UIDragAndDropWorld>();
     data.Register<Menu>();
     data.Register<Graphics>();
     data.Register<InputSwitch>();
