@@ -122,10 +122,11 @@ std::shared_ptr<Mesh> MakeBarrel(float radius, float height, const Color& tint) 
            {hoop * 0.95f, h - height * 0.1f, hoopColor},
            {hoop * 0.92f, h - height * 0.04f, hoopColor},
            {r * 0.9f, h, paint}},
-          Region(AtlasSlot::Metal));
+          Region(AtlasSlot::TrimWhite));
     // The bung on the lid.
     b.Box(Vec3(r * 0.5f, h + radius * 0.04f, 0),
-          Vec3(radius * 0.22f, radius * 0.08f, radius * 0.22f), Region(AtlasSlot::Metal), kSteel);
+          Vec3(radius * 0.22f, radius * 0.08f, radius * 0.22f), Region(AtlasSlot::TrimWhite),
+          kSteel);
     return b.Build("barrel");
 }
 
@@ -134,7 +135,7 @@ std::shared_ptr<Mesh> MakeGasTank(float radius, float height, const Color& tint)
     MeshBuilder b;
     float h = height / 2, r = radius;
     float shoulder = h - radius * 0.9f, neck = radius * 0.28f;
-    const AtlasRegion& metal = Region(AtlasSlot::Metal);
+    const AtlasRegion& plain = Region(AtlasSlot::TrimWhite);
     Lathe(b,
           {{r * 0.92f, -h, kSteel},
            {r, -h + radius * 0.08f, kSteel},
@@ -145,13 +146,13 @@ std::shared_ptr<Mesh> MakeGasTank(float radius, float height, const Color& tint)
            {r * 0.6f, shoulder + radius * 0.75f, tint},
            {neck, h - radius * 0.1f, tint},
            {neck, h, kBrass}},
-          metal);
+          plain);
     // The valve and its hand wheel above the neck.
-    b.Box(Vec3(0, h + radius * 0.12f, 0), Vec3(neck * 1.1f, radius * 0.24f, neck * 1.1f), metal,
+    b.Box(Vec3(0, h + radius * 0.12f, 0), Vec3(neck * 1.1f, radius * 0.24f, neck * 1.1f), plain,
           kBrass);
-    b.Box(Vec3(0, h + radius * 0.3f, 0), Vec3(radius * 0.9f, radius * 0.08f, radius * 0.18f), metal,
+    b.Box(Vec3(0, h + radius * 0.3f, 0), Vec3(radius * 0.9f, radius * 0.08f, radius * 0.18f), plain,
           kSteel);
-    b.Box(Vec3(0, h + radius * 0.3f, 0), Vec3(radius * 0.18f, radius * 0.08f, radius * 0.9f), metal,
+    b.Box(Vec3(0, h + radius * 0.3f, 0), Vec3(radius * 0.18f, radius * 0.08f, radius * 0.9f), plain,
           kSteel);
     return b.Build("gasTank");
 }

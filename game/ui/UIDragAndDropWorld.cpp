@@ -1,4 +1,4 @@
-#include "game/input/UIDragAndDropWorld.h"
+#include "game/ui/UIDragAndDropWorld.h"
 
 namespace sm {
 
