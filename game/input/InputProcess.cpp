@@ -105,6 +105,10 @@ void InputProcess::PressStep() {
     if (IsMouseOverUI() || !p.WentDown())
         return;
     _mouseDown = p.Position();
+    // A press on a prop in the city takes it up to be carried instead of firing.
+    if (_movePhysicsObject.PickPhysicsObject(nullptr) &&
+        _movePhysicsObject.HasPickedPhysicsObject())
+        return;
     if (_projectile && !_projectile->_releaseToFire)
         Fire();
 }

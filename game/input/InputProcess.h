@@ -5,7 +5,8 @@
 // fires. Firing checks and starts the weapon's cooldown, moves the drop position after a
 // drag, takes an instance from the pool and fires it. While a prop taken from the menu is
 // held, the pointer carries it instead: over the scene it is carried and, released there,
-// dropped; over the menu it waits at the camera and, released there, is discarded.
+// dropped; over the menu it waits at the camera and, released there, is discarded. A press on
+// a prop in the city takes it up again.
 
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/render/Camera.h"

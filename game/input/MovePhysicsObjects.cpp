@@ -162,12 +162,6 @@ void MovePhysicsObjects::UpdatePhysicsObjectToMousePosition() {
     ShowIndicator(false);
 }
 
-void MovePhysicsObjects::ZeroVelocityOnSelectedPhysicsObject() {
-    if (PhysicsObject* held = _selectedPhysicsObject.Get())
-        if (Rigidbody* body = held->_rb.Get())
-            body->SetVelocity(Vec3(0));
-}
-
 void MovePhysicsObjects::DestroyPickedPhysicsObject() {
     if (PhysicsObject* held = _selectedPhysicsObject.Get())
         held->GetScene().Destroy(held->GetGameObject());

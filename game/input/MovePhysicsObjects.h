@@ -47,7 +47,6 @@ public:
     void MovePhysicsObject();
     /// The park step, for a pointer over the menu: the prop waits, hidden, at the camera.
     void UpdatePhysicsObjectToMousePosition();
-    void ZeroVelocityOnSelectedPhysicsObject();
     void DestroyPickedPhysicsObject();
 
     /// Where a prop carried over `h` is set down: on top of whatever lies under the prop's

@@ -137,7 +137,7 @@ TEST_F(PropFixture, APickedPropIsCarriedWeightlessAndItsReleaseKicksItOnlyAboveS
     }
 }
 
-TEST_F(PropFixture, PointingPicksOnlyAPropAndPointingAtNothingLetsTheHeldOneGo) {
+TEST_F(PropFixture, PointingPicksAPropPointingAtNothingLetsItGoAndAPressCarriesIt) {
     Reload("");
     Camera& camera = *Get("Main Camera").GetComponent<Camera>();
     engine.GetPointer().Move(Vec2(camera.WorldToScreenPoint(Vec3(0, 3, 0))));
@@ -149,6 +149,20 @@ TEST_F(PropFixture, PointingPicksOnlyAPropAndPointingAtNothingLetsTheHeldOneGo) 
     EXPECT_FALSE(Handler().PickPhysicsObject(nullptr));
     EXPECT_FALSE(Handler().HasPickedPhysicsObject());
     EXPECT_FALSE(Prop()._collider->isTrigger) << "given back to physics";
+
+    // A press on the prop takes it up, and a drag onto the storey's front sets it on its roof.
+    engine.GetPointer().Down(Vec2(camera.WorldToScreenPoint(Vec3(0, 3, 0))));
+    Step();
+    ASSERT_EQ(Handler()._selectedPhysicsObject.Get(), &Prop());
+    const Vec2 front(camera.WorldToScreenPoint(Vec3(-6, 1, -1)));
+    engine.GetPointer().Move(front);
+    Step(60);
+    const Vec3 at = Get("Prop").GetTransform().Position();
+    EXPECT_NEAR(at.x, -6, 0.05f);
+    EXPECT_NEAR(at.y, 2.5f, 0.05f) << "on the roof, two units up";
+    engine.GetPointer().Up(front);
+    Step();
+    EXPECT_FALSE(Handler().HasPickedPhysicsObject()) << "dropped";
 }
 
 TEST_F(PropFixture, TheCarryTurnsThePropToTheNearestRightAnglesAndSetsItOnWhatLiesBelow) {
