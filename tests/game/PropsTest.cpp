@@ -1,6 +1,7 @@
-// Props: the burst on a hard contact, the handler's pick and release, and the props window of
-// the main scene (a prop taken from it and dropped on the city, discarded over the menu, or
-// let go by the next prop taken), up to a gas tank thrown onto a storey in a scripted run.
+// Props: the burst on a hard contact, the handler's pick and release, what is refused at load,
+// and the props window of the main scene (a prop taken from it and dropped on the city,
+// discarded over the menu, or let go by the next prop taken), up to a gas tank thrown onto a
+// storey in a scripted run.
 
 #include "GameFixture.h"
 
@@ -12,6 +13,7 @@
 #include "game/input/InputProcess.h"
 #include "game/input/MovePhysicsObjects.h"
 #include "game/input/PhysicsObject.h"
+#include "tests/support/LoadErrors.h"
 #include "tests/support/TempDir.h"
 
 #include <glm/geometric.hpp>
@@ -181,6 +183,36 @@ TEST_F(PropFixture, TheCarryTurnsThePropToTheNearestRightAnglesAndSetsItOnWhatLi
     EXPECT_NEAR(target.y, 2.5f, 1e-3f);
     EXPECT_NEAR(target.x, 10, 1e-5f);
     EXPECT_NEAR(target.z, 3, 1e-5f);
+}
+
+TEST_F(PropFixture, PropsAndTheirMenuElementsThatCouldNotWorkAreRefusedAtLoad) {
+    auto prop = [](const std::string& components) {
+        return R"({"templates": {"Fx": {"name": "Fx"}}, "objects": [{"name": "Prop",
+                   "components": [)" +
+               components + "]}]}";
+    };
+    const std::string body = R"({"type": "Rigidbody"}, {"type": "BoxCollider"}, )";
+    const BadCase cases[] = {
+        {"no body",
+         prop(R"({"type": "BoxCollider"},
+                            {"type": "PhysicsObject", "_destroyEffect": "@Fx"})"),
+         {"/objects/0/components/1", "Rigidbody"}},
+        {"no effect", prop(body + R"({"type": "PhysicsObject"})"), {"_destroyEffect"}},
+        {"a negative limit",
+         prop(body + R"({"type": "PhysicsObject", "_destroyEffect": "@Fx",
+                         "_destructionForceRequired": -1})"),
+         {"_destructionForceRequired"}},
+        {"an explosive without its dust",
+         prop(body + R"({"type": "PhysicsObject", "_destroyEffect": "@Fx", "_explodes": true,
+                         "_blastHitLayerMask": [0]})"),
+         {"_DebrisPsPrefab"}},
+        {"a menu element offering nothing",
+         R"({"objects": [{"name": "Camera", "components": [{"type": "InputProcess"}]},
+                         {"name": "Element", "components": [
+                           {"type": "UIDragAndDropWorld", "_inputProcess": "Camera"}]}]})",
+         {"/objects/1/components/0/_prefab"}},
+    };
+    ExpectRefused(cases, [&](const std::string& text) { Load(text); });
 }
 
 // ---- the props window of the main scene ----------------------------------------------------
