@@ -345,5 +345,26 @@ TEST(PropsRun, AGasTankTakenFromTheWindowAndThrownOnAStoreyExplodes) {
     }
 }
 
+// Tapped one after another onto the city, the props are set down gently where the taps were:
+// nothing bursts and the storeys they rest on stay whole.
+TEST(PropsRun, PropsTappedOntoTheCityRestThereAndBreakNothing) {
+    for (int city : {0, 9}) {
+        SCOPED_TRACE(city);
+        Json r = ScriptRun(city, R"({"t": 0.3, "do": "press", "name": "PropsWindow"},
+                                    {"t": 0.8, "do": "press", "name": "Crate"},
+                                    {"t": 1.3, "do": "tap", "at": [620, 300]},
+                                    {"t": 1.5, "do": "press", "name": "PropsWindow"},
+                                    {"t": 2.0, "do": "press", "name": "Barrel"},
+                                    {"t": 2.5, "do": "tap", "at": [680, 300]},
+                                    {"t": 2.7, "do": "press", "name": "PropsWindow"},
+                                    {"t": 3.2, "do": "press", "name": "GasTank"},
+                                    {"t": 3.7, "do": "tap", "at": [740, 300]})",
+                           6);
+        EXPECT_EQ(r.value("propsDropped", 0), 3) << r.dump(2);
+        EXPECT_EQ(r.value("propsBurst", 0), 0);
+        EXPECT_EQ(r["blocksShattered"].get<int>(), 0);
+    }
+}
+
 } // namespace
 } // namespace sm::test
