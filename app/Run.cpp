@@ -6,6 +6,8 @@
 #include "content/ScaledEffects.h"
 
 #include "engine/audio/AudioModule.h"
+#include "engine/audio/Loudness.h"
+#include "engine/audio/Wav.h"
 #include "engine/core/Log.h"
 #include "engine/data/LevelData.h"
 #include "engine/physics/Collider.h"
@@ -133,6 +135,25 @@ HeadlessRun::HeadlessRun(Options options, std::function<void(Engine&)> extra)
     SetUpEngine(engine_, options_, true, extra);
     if (!options_.noRender)
         StartDrawing();
+    if (!options_.audioOut.empty())
+        HeadlessSound().SetCapture(true);
+}
+
+NullAudioDevice& HeadlessRun::HeadlessSound() {
+    // A headless run always mixes into the null device.
+    return static_cast<NullAudioDevice&>(engine_.Service<SoundOutput>()->Device());
+}
+
+void HeadlessRun::WriteMix() {
+    const std::vector<float> mix = HeadlessSound().TakeCaptured();
+    if (std::optional<double> lufs = IntegratedLoudness(mix))
+        loudness_ = *lufs;
+    try {
+        SaveWav(options_.audioOut, mix);
+    } catch (const AudioError& e) {
+        // The report is still worth having; the caller says the run failed.
+        audioOutError_ = e.what();
+    }
 }
 
 int64_t HeadlessRun::TotalFrames() const {
@@ -236,6 +257,8 @@ Json HeadlessRun::Run() {
             floor_->AfterFrame(engine_);
     }
     screenshots_.AtEnd(drawing);
+    if (!options_.audioOut.empty())
+        WriteMix();
     WriteDueReports(true);
     return Report();
 }
@@ -286,6 +309,13 @@ Json HeadlessRun::Report() const {
         r["stateHash"] = StateHash(*scene);
         for (auto& s : scene->Systems())
             s->Report(r);
+    }
+    if (!options_.audioOut.empty()) {
+        r["audio"]["file"] = options_.audioOut;
+        if (!audioOutError_.empty())
+            r["audio"]["fileError"] = audioOutError_;
+        // null while the mix is not yet written, or when it was silent
+        r["audio"]["loudnessLufs"] = loudness_ ? Json(*loudness_) : Json();
     }
     return r;
 }

@@ -1,4 +1,6 @@
 #include "app/Run.h"
+#include "engine/audio/Mixer.h"
+#include "engine/audio/Wav.h"
 #include "engine/core/Log.h"
 #include "engine/data/LevelData.h"
 #include "engine/scene/GameObject.h"
@@ -8,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
@@ -284,6 +288,7 @@ TEST(Options, BadCommandLinesAreRefused) {
                                                        {"--measure-from", "soon"},
                                                        {"--city", "-1"},
                                                        {"--headless", "--record", "r.json"},
+                                                       {"--audio-out", "mix.wav"},
                                                        {"--wat"}};
     for (auto& args : bad)
         EXPECT_THROW(ParseOptions(args), UsageError) << args[0];
@@ -338,6 +343,37 @@ TEST(Binary, AReportThatCannotBeWrittenFailsTheRun) {
     std::string out;
     EXPECT_EQ(RunBinary("--headless --frames 1 --no-render --report /dev/full", out), 1) << out;
     EXPECT_NE(out.find("could not write the report to /dev/full"), std::string::npos) << out;
+}
+
+// A bomb on the city, heard: the mix goes to a WAV file of the run's length and the report
+// says how loud it was; a file that cannot be written fails the run, the report still kept.
+TEST(Binary, TheMixOfAHeadlessRunIsWrittenAndMeasured) {
+    test::TempDir dir;
+    std::ofstream(dir / "bomb.json")
+        << R"([{"t": 0.3, "do": "press", "name": "Bomb"}, {"t": 0.5, "do": "tap", "at": [640, 300]}])";
+    const std::string run = "--headless --no-render --seconds 3 --script " + (dir / "bomb.json") +
+                            " --report " + (dir / "r.json");
+    std::string out;
+    ASSERT_EQ(RunBinary(run + " --audio-out " + (dir / "mix.wav"), out), 0) << out;
+    const AudioClip mix = LoadWav(dir / "mix.wav");
+    EXPECT_EQ(mix.Channels(), 2);
+    EXPECT_EQ(mix.Frames(), 3u * kMixRate);
+    const float loudest =
+        *std::max_element(mix.Samples().begin(), mix.Samples().end(),
+                          [](float a, float b) { return std::abs(a) < std::abs(b); });
+    Json r = Json::parse(std::ifstream(dir / "r.json"));
+    EXPECT_GT(std::abs(loudest), 0.05f) << "the bomb is heard";
+    EXPECT_LE(std::abs(loudest), r["audio"]["peak"].get<float>() + 1e-4f);
+    EXPECT_LE(r["audio"]["peak"].get<float>(), Mixer::Settings{}.ceiling + 1e-4f);
+    ASSERT_TRUE(r["audio"]["loudnessLufs"].is_number()) << r["audio"];
+    EXPECT_GT(r["audio"]["loudnessLufs"].get<double>(), -50);
+    EXPECT_LT(r["audio"]["loudnessLufs"].get<double>(), 0);
+
+    ASSERT_EQ(RunBinary(run + " --audio-out /dev/full", out), 1) << out;
+    EXPECT_NE(out.find("/dev/full: cannot write"), std::string::npos) << out;
+    r = Json::parse(std::ifstream(dir / "r.json"));
+    EXPECT_EQ(r["audio"]["fileError"], "/dev/full: cannot write");
+    EXPECT_TRUE(r["audio"]["loudnessLufs"].is_number()) << "the rest of the report stands";
 }
 
 TEST(Binary, HelpNamesEveryOptionOfAHeadlessRun) {
