@@ -4,6 +4,11 @@
 
 #include "GameFixture.h"
 
+#include "app/Run.h"
+#include "game/frame/CameraInstance.h"
+#include "game/frame/LayoutCamera.h"
+#include "tests/support/TempDir.h"
+
 #include "game/frame/Game.h"
 #include "game/frame/PoolManager.h"
 #include "game/frame/ShakeManager.h"
@@ -16,6 +21,7 @@
 
 #include <glm/geometric.hpp>
 
+#include <fstream>
 #include <string>
 
 namespace sm::test {
@@ -95,11 +101,32 @@ std::string DragScene(const std::string& camera) {
 
 const std::string kPerspective = R"({"type": "Camera", "fieldOfView": 50})";
 
+/// The scene seen side-on: an orthographic camera looking along +z at the upright front of the
+/// ground, as the side-on streets are seen.
+std::string SideOnScene() {
+    std::string scene =
+        DragScene(R"({"type": "Camera", "orthographic": true, "orthographicSize": 8})");
+    for (auto [part, with] : {std::pair<std::string, std::string>{R"("rotation": [45, 0, 0])",
+                                                                  R"("rotation": [0, 0, 0])"},
+                              {R"("position": [0, -0.5, 0], "components": [
+        {"type": "BoxCollider", "size": [60, 1, 60]}]})",
+                               R"("position": [0, 10, 10], "components": [
+        {"type": "BoxCollider", "size": [60, 20, 1]}]})"}}) {
+        size_t at = scene.find(part);
+        if (at == std::string::npos)
+            throw std::logic_error("no \"" + part + "\" in the fixture");
+        scene.replace(at, part.size(), with);
+    }
+    return scene;
+}
+
 struct DragFixture : GameFixture {
-    explicit DragFixture(const std::string& camera = kPerspective) {
+    explicit DragFixture(const std::string& camera = kPerspective)
+        : DragFixture(DragScene(camera), 0) {}
+    DragFixture(const std::string& scene, int) {
         data->Register<TestBall>();
         ShakeManager::_shakeIntensity = 0;
-        Load(DragScene(camera));
+        Load(scene);
         Frames(1);
     }
     ~DragFixture() override { ShakeManager::_shakeIntensity = 0; }
@@ -170,6 +197,25 @@ TEST_F(DragFixture, TheGrabbedGroundStaysUnderThePointerAndTheCameraNeverRises) 
     const Vec3 rest = Cam().Position();
     MoveTo({100, 100});
     EXPECT_EQ(Cam().Position(), rest) << "the release ended the drag";
+}
+
+struct SideOnFixture : DragFixture {
+    SideOnFixture() : DragFixture(SideOnScene(), 0) {}
+};
+
+TEST_F(SideOnFixture, SideOnTheDragFollowsThePointerAlongTheStreetAndNeverUpOrDown) {
+    // The ray meets the upright front, whose point under the pointer rises with the camera: a
+    // vertical step there would feed on itself.
+    const Vec2 press(640, 200);
+    const float grabbedX = Lens().ScreenToWorldPoint(Vec3(press, 0)).x;
+    Down(press);
+    for (Vec2 to : {Vec2(700, 260), Vec2(760, 150), Vec2(600, 300), Vec2(560, 100)}) {
+        MoveTo(to);
+        EXPECT_EQ(Cam().Position().y, kCameraAt.y) << to.x << ", " << to.y;
+        EXPECT_NEAR(Lens().ScreenToWorldPoint(Vec3(to, 0)).x, grabbedX, 1e-3f)
+            << "the grabbed point stays under the pointer";
+    }
+    EXPECT_NEAR(Cam().Position().z, kCameraAt.z, 1e-3f) << "the front is flat";
 }
 
 TEST_F(DragFixture, AStepAcrossTheBoundsIsDroppedAlongThatAxisOnly) {
@@ -325,6 +371,45 @@ TEST_F(DragFixture, TheBlackHolePutsTheCameraBackWhereItWasFiredAfterADrag) {
     Frames(150);
     EXPECT_EQ(Cam().Position(), fired);
     EXPECT_EQ(ShakeManager::_startPos, rest) << "a later shake stays around the firing place";
+}
+
+TEST(CameraDragRun, InTheGameTheDragPansAlongTheStreetSideOnAndOverTheGridWithinTheCity) {
+    for (int city : {0, 9}) {
+        SCOPED_TRACE(city);
+        // Pressed low on the screen, where the street's front or the grid's ground is, and
+        // dragged far to the left and up: further than the bounds allow.
+        Json events = Json::array();
+        events.push_back({{"t", 1.0}, {"do", "down"}, {"at", {1100, 150}}});
+        for (int i = 1; i <= 20; ++i)
+            events.push_back(
+                {{"t", 1.0 + 0.05 * i}, {"do", "move"}, {"at", {1100 - 50 * i, 150 + i}}});
+        events.push_back({{"t", 2.1}, {"do", "up"}, {"at", {100, 170}}});
+        TempDir dir;
+        std::ofstream(dir / "script.json") << events.dump();
+        app::Options o;
+        o.headless = true;
+        o.noRender = true;
+        o.frames = 150;
+        o.city = city;
+        o.scriptFile = dir / "script.json";
+        app::HeadlessRun run(o);
+        run.Run();
+        Scene& scene = *run.GetEngine().CurrentScene();
+        const Vec3 at = CameraInstance::Instance()->GetTransform().Position();
+        const LayoutCamera* layout = nullptr;
+        for (LayoutCamera* l : scene.FindObjectsOfType<LayoutCamera>())
+            layout = l;
+        ASSERT_TRUE(layout && layout->cameraBounds);
+        const Bounds bounds = layout->cameraBounds->BoxBounds();
+        EXPECT_GT(at.x, layout->position.x + 5) << "panned to the right";
+        EXPECT_LE(at.x, bounds.Max().x);
+        EXPECT_GT(at.x, bounds.Max().x - 3) << "up to the edge";
+        EXPECT_EQ(at.y, layout->position.y);
+        if (city == 0)
+            EXPECT_EQ(at.z, layout->position.z) << "side-on: along the street only";
+        else
+            EXPECT_LT(at.z, layout->position.z) << "the grid: back as well";
+    }
 }
 
 struct ZoomRun : DragFixture {
