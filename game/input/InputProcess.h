@@ -76,7 +76,7 @@ private:
     Vec2 PointerPosition() const;
 
     std::map<std::string, int> fired_;
-    /// The last press outside the interface fired a weapon.
+    /// The last press fired a weapon.
     bool pressFired_ = false;
 };
 

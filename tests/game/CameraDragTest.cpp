@@ -7,6 +7,7 @@
 #include "app/Run.h"
 #include "game/frame/CameraInstance.h"
 #include "game/frame/LayoutCamera.h"
+#include "tests/support/LoadErrors.h"
 #include "tests/support/TempDir.h"
 
 #include "game/frame/Game.h"
@@ -101,23 +102,23 @@ std::string DragScene(const std::string& camera) {
 
 const std::string kPerspective = R"({"type": "Camera", "fieldOfView": 50})";
 
+std::string Replaced(std::string text, const std::string& part, const std::string& with) {
+    size_t at = text.find(part);
+    if (at == std::string::npos)
+        throw std::logic_error("no \"" + part + "\" in the fixture");
+    return text.replace(at, part.size(), with);
+}
+
 /// The scene seen side-on: an orthographic camera looking along +z at the upright front of the
 /// ground, as the side-on streets are seen.
 std::string SideOnScene() {
     std::string scene =
         DragScene(R"({"type": "Camera", "orthographic": true, "orthographicSize": 8})");
-    for (auto [part, with] : {std::pair<std::string, std::string>{R"("rotation": [45, 0, 0])",
-                                                                  R"("rotation": [0, 0, 0])"},
-                              {R"("position": [0, -0.5, 0], "components": [
+    scene = Replaced(scene, R"("rotation": [45, 0, 0])", R"("rotation": [0, 0, 0])");
+    return Replaced(scene, R"("position": [0, -0.5, 0], "components": [
         {"type": "BoxCollider", "size": [60, 1, 60]}]})",
-                               R"("position": [0, 10, 10], "components": [
-        {"type": "BoxCollider", "size": [60, 20, 1]}]})"}}) {
-        size_t at = scene.find(part);
-        if (at == std::string::npos)
-            throw std::logic_error("no \"" + part + "\" in the fixture");
-        scene.replace(at, part.size(), with);
-    }
-    return scene;
+                    R"("position": [0, 10, 10], "components": [
+        {"type": "BoxCollider", "size": [60, 20, 1]}]})");
 }
 
 struct DragFixture : GameFixture {
@@ -410,6 +411,34 @@ TEST(CameraDragRun, InTheGameTheDragPansAlongTheStreetSideOnAndOverTheGridWithin
         else
             EXPECT_LT(at.z, layout->position.z) << "the grid: back as well";
     }
+}
+
+TEST_F(GameFixture, ADragOrAZoomThatCouldNotWorkIsRefusedAtLoad) {
+    data->Register<TestBall>();
+    const std::string drag = "test.json: /objects/0/components/3";
+    const std::string zoom = "test.json: /objects/0/components/4";
+    const std::string scene = DragScene(kPerspective);
+    auto with = [&](const std::string& part, const std::string& by) {
+        return Replaced(scene, part, by);
+    };
+    const BadCase cases[] = {
+        {"a negative swipe",
+         with(R"("_cameraBounds": "Bounds")", R"("_cameraBounds": "Bounds", "minimumSwipe": -1)"),
+         {drag + "/minimumSwipe", "0 pixels or more"}},
+        {"bounds that are no box",
+         with(R"("_cameraBounds": "Bounds")", R"("_cameraBounds": "Shake")"),
+         {drag + "/_cameraBounds", "BoxCollider"}},
+        {"sizes the wrong way round",
+         with(R"("_orthographicSizeLimits": [4, 12])", R"("_orthographicSizeLimits": [12, 4])"),
+         {zoom + "/_orthographicSizeLimits", "above 0"}},
+        {"a field of view past 180 degrees",
+         with(R"("_fieldOfViewLimits": [30, 60])", R"("_fieldOfViewLimits": [30, 180])"),
+         {zoom + "/_fieldOfViewLimits", "180 degrees"}},
+        {"a wheel that zooms away",
+         with(R"("_wheelStep": 1.25)", R"("_wheelStep": 0.5)"),
+         {zoom + "/_wheelStep", "from 1 to 10"}},
+    };
+    ExpectRefused(cases, [&](const std::string& text) { Load(text); });
 }
 
 struct ZoomRun : DragFixture {
