@@ -15,8 +15,11 @@ void LayoutCamera::OnEnable() {
     camera->GetTransform().SetPose(position, rotation);
     // The shake returns the camera to where this layout put it.
     ShakeManager::_startPos = position;
-    if (CameraDrag* drag = camera->GetGameObject().GetComponent<CameraDrag>())
+    if (CameraDrag* drag = camera->GetGameObject().GetComponent<CameraDrag>()) {
         drag->_cameraBounds = cameraBounds;
+        if (dragLayers.value != 0)
+            drag->_raycastHitLayerMask = dragLayers;
+    }
 }
 
 } // namespace sm

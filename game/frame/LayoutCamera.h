@@ -19,6 +19,9 @@ public:
     Quat rotation = math::Identity();
     /// The volume the camera drag keeps the camera's x and z in over this layout.
     Ref<BoxCollider> cameraBounds;
+    /// The layers the camera drag grabs over this layout; none: the drag's own. A side-on view
+    /// can grab whatever stands in the street, since only the grabbed point's x counts there.
+    LayerMask dragLayers{};
 
     static void Describe(Fields<LayoutCamera>& f) {
         f.Field("orthographic", &LayoutCamera::orthographic);
@@ -26,6 +29,7 @@ public:
         f.Field("position", &LayoutCamera::position);
         f.Field("rotation", &LayoutCamera::rotation);
         f.Field("cameraBounds", &LayoutCamera::cameraBounds);
+        f.Field("dragLayers", &LayoutCamera::dragLayers);
     }
 
     void OnEnable() override;

@@ -5,6 +5,7 @@
 #include "GameFixture.h"
 
 #include "app/Run.h"
+#include "game/city/BuildingBlock.h"
 #include "game/frame/CameraInstance.h"
 #include "game/frame/LayoutCamera.h"
 #include "tests/support/LoadErrors.h"
@@ -23,6 +24,7 @@
 #include <glm/geometric.hpp>
 
 #include <fstream>
+#include <memory>
 #include <string>
 
 namespace sm::test {
@@ -374,43 +376,76 @@ TEST_F(DragFixture, TheBlackHolePutsTheCameraBackWhereItWasFiredAfterADrag) {
     EXPECT_EQ(ShakeManager::_startPos, rest) << "a later shake stays around the firing place";
 }
 
-TEST(CameraDragRun, InTheGameTheDragPansAlongTheStreetSideOnAndOverTheGridWithinTheCity) {
-    for (int city : {0, 9}) {
-        SCOPED_TRACE(city);
-        // Pressed low on the screen, where the street's front or the grid's ground is, and
-        // dragged far to the left and up: further than the bounds allow.
-        Json events = Json::array();
-        events.push_back({{"t", 1.0}, {"do", "down"}, {"at", {1100, 150}}});
-        for (int i = 1; i <= 20; ++i)
-            events.push_back(
-                {{"t", 1.0 + 0.05 * i}, {"do", "move"}, {"at", {1100 - 50 * i, 150 + i}}});
-        events.push_back({{"t", 2.1}, {"do", "up"}, {"at", {100, 170}}});
-        TempDir dir;
+/// A headless run of `city` for `frames` frames fed `events`.
+struct CityRun {
+    TempDir dir;
+    std::unique_ptr<app::HeadlessRun> run;
+    CityRun(int city, int64_t frames, const Json& events) {
         std::ofstream(dir / "script.json") << events.dump();
         app::Options o;
         o.headless = true;
         o.noRender = true;
-        o.frames = 150;
+        o.frames = frames;
         o.city = city;
         o.scriptFile = dir / "script.json";
-        app::HeadlessRun run(o);
-        run.Run();
-        Scene& scene = *run.GetEngine().CurrentScene();
-        const Vec3 at = CameraInstance::Instance()->GetTransform().Position();
-        const LayoutCamera* layout = nullptr;
-        for (LayoutCamera* l : scene.FindObjectsOfType<LayoutCamera>())
-            layout = l;
-        ASSERT_TRUE(layout && layout->cameraBounds);
-        const Bounds bounds = layout->cameraBounds->BoxBounds();
-        EXPECT_GT(at.x, layout->position.x + 5) << "panned to the right";
+        run = std::make_unique<app::HeadlessRun>(o);
+        run->Run();
+    }
+    Vec3 CameraAt() const { return CameraInstance::Instance()->GetTransform().Position(); }
+    const LayoutCamera& Layout() const {
+        for (LayoutCamera* l : run->GetEngine().CurrentScene()->FindObjectsOfType<LayoutCamera>())
+            return *l;
+        throw std::runtime_error("no layout switched on");
+    }
+};
+
+/// A press at `from`, `moves` moves of `step` pixels a twentieth of a second apart, a release.
+Json Drag(Vec2 from, Vec2 step, int moves) {
+    Json events = Json::array();
+    events.push_back({{"t", 1.0}, {"do", "down"}, {"at", {from.x, from.y}}});
+    for (int i = 1; i <= moves; ++i) {
+        const Vec2 at = from + step * float(i);
+        events.push_back({{"t", 1.0 + 0.05 * i}, {"do", "move"}, {"at", {at.x, at.y}}});
+    }
+    events.push_back({{"t", 1.1 + 0.05 * moves}, {"do", "up"}, {"at", {0, 0}}});
+    return events;
+}
+
+TEST(CameraDragRun, InTheGameTheDragPansAlongTheStreetSideOnAndOverTheGridWithinTheCity) {
+    for (int city : {0, 9}) {
+        SCOPED_TRACE(city);
+        // Pressed low on the screen, where the street's front or the grid's ground is, and
+        // dragged far to the left and a little up: further than the bounds allow.
+        CityRun r(city, 150, Drag({1100, 150}, {-50, 1}, 20));
+        const Vec3 at = r.CameraAt();
+        const LayoutCamera& layout = r.Layout();
+        ASSERT_TRUE(layout.cameraBounds);
+        const Bounds bounds = layout.cameraBounds->BoxBounds();
+        EXPECT_GT(at.x, layout.position.x + 5) << "panned to the right";
         EXPECT_LE(at.x, bounds.Max().x);
         EXPECT_GT(at.x, bounds.Max().x - 3) << "up to the edge";
-        EXPECT_EQ(at.y, layout->position.y);
+        EXPECT_EQ(at.y, layout.position.y);
         if (city == 0)
-            EXPECT_EQ(at.z, layout->position.z) << "side-on: along the street only";
+            EXPECT_EQ(at.z, layout.position.z) << "side-on: along the street only";
         else
-            EXPECT_LT(at.z, layout->position.z) << "the grid: back as well";
+            EXPECT_LT(at.z, layout.position.z) << "the grid: back as well";
     }
+}
+
+TEST(CameraDragRun, SideOnADragOnABuildingPansAsOneOnTheStreetDoes) {
+    // Where a storey stands on the screen, as the run's seed builds the city.
+    CityRun look(0, 2, Json::array());
+    const Camera& lens = *CameraInstance::Instance();
+    auto blocks = look.run->GetEngine().CurrentScene()->FindObjectsOfType<BuildingBlock>();
+    ASSERT_FALSE(blocks.empty());
+    const Vec3 storey =
+        blocks[blocks.size() / 2]->GetGameObject().GetComponent<Collider>()->WorldBounds().center;
+    const Vec2 press(lens.WorldToScreenPoint(storey));
+    const float unitsPerPixel = 2 * lens.orthographicSize / 720;
+
+    CityRun r(0, 100, Drag(press, {-10, 0}, 3));
+    EXPECT_NEAR(r.CameraAt().x - r.Layout().position.x, 30 * unitsPerPixel, 1e-3f)
+        << "the storey stayed under the pointer";
 }
 
 TEST_F(GameFixture, ADragOrAZoomThatCouldNotWorkIsRefusedAtLoad) {
