@@ -205,6 +205,13 @@ void HeadlessRun::FeedEvents(double until) {
     const std::vector<ScriptEvent>& events = script_.events;
     for (; nextEvent_ < events.size() && events[nextEvent_].t <= until + 1e-9; ++nextEvent_) {
         const ScriptEvent& e = events[nextEvent_];
+        if (e.Zooms()) {
+            if (e.kind == ScriptEvent::Kind::Scroll)
+                pointer.Scroll(e.by);
+            else
+                pointer.Pinch(e.by);
+            continue;
+        }
         std::optional<Vec2> at = e.at;
         if (e.world)
             at = engine_.LocateWorldPoint(*e.world);
@@ -230,6 +237,9 @@ void HeadlessRun::FeedEvents(double until) {
         case ScriptEvent::Kind::Up:
             pointer.Up(*at);
             break;
+        case ScriptEvent::Kind::Scroll:
+        case ScriptEvent::Kind::Pinch:
+            break; // fed above: they point nowhere
         case ScriptEvent::Kind::Tap:
         case ScriptEvent::Kind::Press:
             // The pointer shows the press in this frame and the release in the next.

@@ -200,7 +200,7 @@ TEST(Script, BadScriptsAreRefusedBeforeTheRun) {
         {"not a list", R"({"t": 1})", {"s.json", "a list of events"}},
         {"unknown kind",
          R"([{"t": 1, "do": "jump", "at": [1, 1]}])",
-         {"/0/do", "down, move, up, tap or press", "jump"}},
+         {"/0/do", "down, move, up, tap, press, scroll or pinch", "jump"}},
         {"no time", R"([{"do": "tap", "at": [1, 1]}])", {"/0/t", "time"}},
         {"negative time",
          R"([{"t": -1, "do": "tap", "at": [1, 1]}])",
@@ -209,6 +209,14 @@ TEST(Script, BadScriptsAreRefusedBeforeTheRun) {
         {"short place", R"([{"t": 1, "do": "tap", "at": [1]}])", {"/0/at", "[x, y]"}},
         {"press without a name", R"([{"t": 1, "do": "press"}])", {"/0", "name"}},
         {"unknown key", R"([{"t": 1, "do": "tap", "at": [1, 1], "speed": 3}])", {"/0/speed"}},
+        {"scroll without notches", R"([{"t": 1, "do": "scroll"}])", {"/0/by", "wheel notches"}},
+        {"scroll at a place",
+         R"([{"t": 1, "do": "scroll", "by": 1, "at": [1, 1]}])",
+         {"/0", "\"by\" only"}},
+        {"pinch to nothing", R"([{"t": 1, "do": "pinch", "by": 0}])", {"/0/by", "0.01 to 100"}},
+        {"tap by",
+         R"([{"t": 1, "do": "tap", "at": [1, 1], "by": 2}])",
+         {"/0/by", "scroll and pinch"}},
         {"not JSON", "[{]", {"s.json", "not valid JSON"}},
         {"session without events", R"({"seed": 1})", {"s.json", "\"events\""}},
         {"unknown session key", R"({"speed": 2, "events": []})", {"/speed", "frameMicros"}},
@@ -252,6 +260,10 @@ TEST(Script, ARecordedSessionReadsBackAsWritten) {
                                {1234.5678901234, ScriptEvent::Kind::Move, Vec2(1e-3f, 719.5f)},
                                {1234.6, ScriptEvent::Kind::Up, Vec2(3, 4)}})
         recorded.events.push_back({t, recorded.events.size(), kind, at, std::nullopt, ""});
+    for (auto [kind, by] :
+         {std::pair{ScriptEvent::Kind::Scroll, -2.5f}, {ScriptEvent::Kind::Pinch, 1.125f}})
+        recorded.events.push_back(
+            {1235, recorded.events.size(), kind, std::nullopt, std::nullopt, "", by});
 
     Script read = ParseScript(WriteScript(recorded), "r.json");
     EXPECT_EQ(read.seed, recorded.seed);
@@ -264,6 +276,7 @@ TEST(Script, ARecordedSessionReadsBackAsWritten) {
         EXPECT_EQ(read.events[i].t, recorded.events[i].t) << "times are kept whole";
         EXPECT_EQ(read.events[i].kind, recorded.events[i].kind);
         EXPECT_EQ(read.events[i].at, recorded.events[i].at);
+        EXPECT_EQ(read.events[i].by, recorded.events[i].by);
     }
     // The frame durations a window measures are kept to the microsecond, and both sides step
     // by the same float.
