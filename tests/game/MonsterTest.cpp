@@ -342,6 +342,73 @@ TEST_F(MonsterFixture, AMonsterThatCouldNotWorkIsRefused) {
 
 // ---- the game's own monster --------------------------------------------------------------------
 
+// The game's monster and its animation from the game's own data, in a scene of its own.
+struct OwnMonster : GameFixture {
+    OwnMonster() {
+        Load(R"({"include": ["templates/weapons/Blast.json", "templates/weapons/ParticleBeam.json",
+                             "templates/weapons/Monster.json"],
+                 "settings": {"fixedStep": 0.02, "layers": {"9": "Pieces", "10": "Blocks", "12": "Ground",
+                                         "17": "UfoShips"}},
+                 "objects": [{"name": "Pool", "components": [{"type": "PoolManager"}]}]})");
+        Frames(1);
+    }
+    ~OwnMonster() override { ShakeManager::_shakeIntensity = 0; }
+};
+
+// Walking, each foot in turn stands on the ground while the body passes over it: the legs'
+// swing matches the walking pace.
+TEST_F(OwnMonster, EachFootInTurnStandsStillOnTheGroundWhileTheBodyWalksOn) {
+    constexpr float kDt = 0.02f; // one physics step a frame, so the walk and the legs keep step
+    auto* prototype = S().Template("Monster")->GetComponent<Monster>();
+    Monster& m = *PoolManager::Instance->NewObject(prototype, {20, 0, 0}, math::Identity());
+    m.GetTransform().SetRotation(math::Euler(0, -90, 0));
+    m._target = Vec3(-30, 0, 0);
+    Transform* ankles[] = {m.GetTransform().Find("LegL/Knee/Ankle"),
+                           m.GetTransform().Find("LegR/Knee/Ankle")};
+    ASSERT_TRUE(ankles[0] && ankles[1]);
+    // Standing still: slower than a quarter of the walk, the ankle no higher than a lifted heel.
+    auto resting = [&](float dx, const Transform& ankle) {
+        return std::abs(dx) < 0.25f * Monster::kWalkSpeed * kDt && ankle.Position().y < 1.1f;
+    };
+    int run[2] = {0, 0}, longest[2] = {0, 0};
+    float last[2] = {ankles[0]->Position().x, ankles[1]->Position().x};
+    for (int i = 0; i < 200; ++i) { // two and a half walk cycles
+        Frames(1, kDt);
+        for (int f = 0; f < 2; ++f) {
+            const float x = ankles[f]->Position().x;
+            run[f] = resting(x - last[f], *ankles[f]) ? run[f] + 1 : 0;
+            longest[f] = std::max(longest[f], run[f]);
+            last[f] = x;
+        }
+    }
+    EXPECT_LT(m.GetTransform().Position().x, 20 - 3 * Monster::kWalkSpeed);
+    for (int f = 0; f < 2; ++f)
+        EXPECT_GE(float(longest[f]) * kDt, 0.4f) << "foot " << f;
+}
+
+// Arrived, its own animation turns the beam on, then off, and only then sends it on its way.
+TEST_F(OwnMonster, ItsBeamSequenceStartsAndStopsTheBeamThenSendsItOn) {
+    auto* prototype = S().Template("Monster")->GetComponent<Monster>();
+    Monster& m = *PoolManager::Instance->NewObject(prototype, {0, 0, 0}, math::Identity());
+    m._target = Vec3(0);
+    std::vector<std::pair<bool, float>> changes; // beam on or off, and where it walks to
+    bool firing = false;
+    for (int i = 0; i < 600 && m._target.x != Monster::kExitX; ++i) {
+        Frames(1, 0.02f);
+        if (m._beamFiring != firing) {
+            firing = m._beamFiring;
+            changes.emplace_back(firing, m._target.x);
+        }
+    }
+    ASSERT_EQ(changes.size(), 2u);
+    EXPECT_TRUE(changes[0].first);
+    EXPECT_FALSE(changes[1].first);
+    EXPECT_EQ(changes[1].second, 0) << "still at the target when the beam stops";
+    EXPECT_EQ(m._target.x, Monster::kExitX);
+    EXPECT_FALSE(m._animator->GetBool("FireBeam"));
+    EXPECT_GT(m.Glow(), 3) << "glowing by the end of its beam";
+}
+
 Json ScriptRun(int city, const std::string& events, float seconds,
                const std::function<void(Scene&)>& look = nullptr) {
     TempDir dir;
