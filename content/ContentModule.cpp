@@ -3,6 +3,7 @@
 #include "content/Backgrounds.h"
 #include "content/Billboards.h"
 #include "content/CityAtlas.h"
+#include "content/Monster.h"
 #include "content/Numbers.h"
 #include "content/Props.h"
 #include "content/Storeys.h"
@@ -118,6 +119,19 @@ void RegisterProps(LevelData& data) {
     data.RegisterGenerator("mesh", "gasTank", round(MakeGasTank, 0.3f, 1.3f));
 }
 
+void RegisterCreatures(LevelData& data) {
+    data.RegisterGenerator("mesh", "monsterPart", [](const Json& args, LoadContext& ctx) {
+        Args a(args, ctx, {"part"});
+        std::string name = a.Get<std::string>("part", "");
+        std::optional<MonsterPart> part = ParseMonsterPart(name);
+        if (!part) {
+            LoadContext::Scope scope(a.Ctx(), "part");
+            a.Ctx().Fail("one of " + MonsterPartList() + ", not \"" + name + "\"");
+        }
+        return Named(MakeMonsterPart(*part), a);
+    });
+}
+
 } // namespace
 
 void RegisterContent(LevelData& data) {
@@ -136,6 +150,7 @@ void RegisterContent(LevelData& data) {
     RegisterGround(data);
     RegisterProps(data);
     RegisterBackgrounds(data);
+    RegisterCreatures(data);
 }
 
 } // namespace sm

@@ -5,6 +5,7 @@
 #include "game/frame/PoolManager.h"
 #include "game/frame/Tally.h"
 #include "game/input/ProjectileDropPosition.h"
+#include "game/weapons/ParticleBeam.h"
 
 namespace sm {
 
@@ -44,6 +45,21 @@ bool InputProcess::IsMouseOverUI() {
     if (!hits.empty())
         _pointerEventData.over = hits.front().object;
     return !hits.empty();
+}
+
+bool InputProcess::IsProcessing() {
+    const ParticleBeam* beam = ParticleBeam::Instance.Get();
+    return (beam && beam->IsActive()) || _movePhysicsObject.HasPickedPhysicsObject() ||
+           HoldsAShot() || IsMouseOverUI();
+}
+
+bool InputProcess::HoldsAShot() const {
+    if (!GetEngine().GetPointer().Held())
+        return false;
+    const WeaponSelector* menu = _menu.Get();
+    const bool aiming =
+        _projectile && _projectile->_releaseToFire && !(menu && menu->CoolingDown(_weaponIndex));
+    return pressFired_ || aiming;
 }
 
 void InputProcess::SetProjectile(WeaponBase* projectile, int weaponIndex) {
@@ -102,15 +118,17 @@ bool InputProcess::CarryStep() {
 
 void InputProcess::PressStep() {
     const Pointer& p = GetEngine().GetPointer();
-    if (IsMouseOverUI() || !p.WentDown())
+    if (!p.WentDown())
+        return;
+    pressFired_ = false;
+    if (IsMouseOverUI())
         return;
     _mouseDown = p.Position();
     // A press on a prop in the city takes it up to be carried instead of firing.
     if (_movePhysicsObject.PickPhysicsObject(nullptr) &&
         _movePhysicsObject.HasPickedPhysicsObject())
         return;
-    if (_projectile && !_projectile->_releaseToFire)
-        Fire();
+    pressFired_ = _projectile && !_projectile->_releaseToFire && Fire();
 }
 
 void InputProcess::HeldStep() {
@@ -132,10 +150,10 @@ void InputProcess::ReleaseStep() {
         Fire();
 }
 
-void InputProcess::Fire() {
+bool InputProcess::Fire() {
     WeaponSelector* menu = _menu.Get();
     if (_setWeapon || !_projectile || (menu && menu->CoolingDown(_weaponIndex)))
-        return;
+        return false;
     if (menu)
         menu->SetCooldown(_weaponIndex);
     Vec2 pointer = PointerPosition();
@@ -143,12 +161,13 @@ void InputProcess::Fire() {
         MoveDropPosition(pointer);
     PoolManager* pool = PoolManager::Instance.Get();
     if (!pool)
-        return;
+        return false;
     WeaponBase* weapon = pool->NewObject(_projectile.Get(), Vec3(0), math::Identity());
     if (!weapon)
-        return;
+        return false;
     ++fired_[_projectile->GetGameObject().Name()];
     weapon->FireWeapon(*this);
+    return true;
 }
 
 void InputProcess::MoveDropPosition(Vec2 p) {

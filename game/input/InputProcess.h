@@ -67,6 +67,10 @@ public:
     /// Whether the pointer is over an element of the interface (of `_raycaster`'s canvas
     /// when one is set).
     bool IsMouseOverUI();
+    /// Whether the pointer is busy with something other than the camera: the particle beam is
+    /// on, a prop is held, the press being held fired a weapon or aims one, or the pointer is
+    /// over the interface.
+    bool IsProcessing();
     void SetProjectile(WeaponBase* projectile, int weaponIndex);
     /// Hands `pickPhysicsObject` to the handler as the held prop (see MovePhysicsObjects).
     bool PickPhysicsObject(PhysicsObject* pickPhysicsObject);
@@ -79,13 +83,18 @@ private:
     void PressStep();
     void HeldStep();
     void ReleaseStep();
-    void Fire();
+    /// Whether a shot left: a weapon was taken from the pool and fired.
+    bool Fire();
+    /// The held press fired a weapon, or aims a fire-on-release weapon that is ready.
+    bool HoldsAShot() const;
     void MoveDropPosition(Vec2 pointer);
     Vec2 PointerPosition() const;
 
     std::map<std::string, int> fired_;
     /// The press under way has carried the held prop out into the scene.
     bool carried_ = false;
+    /// The last press fired a weapon.
+    bool pressFired_ = false;
 };
 
 } // namespace sm

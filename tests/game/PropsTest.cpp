@@ -221,7 +221,10 @@ struct PropsWindowFixture : GameFixture {
     TempDir dir;
     PropsWindowFixture() { Reload(); }
     ~PropsWindowFixture() override { engine.SetScene(nullptr); }
+    // The same city every time: its buildings are where the pointer carries the props.
     void Reload() {
+        engine.SetClock(std::make_unique<SteppingClock>(1'000'003));
+        engine.GetRandom().Seed(7);
         engine.SetPrefs(std::make_unique<KeyValueStore>(dir.Path()));
         engine.SetScene(data->LoadScene(engine, "Main"));
         Frames(2);
