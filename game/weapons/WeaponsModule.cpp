@@ -16,6 +16,9 @@
 #include "game/weapons/LightningWeapon.h"
 #include "game/weapons/ParticleBeam.h"
 #include "game/weapons/ParticleBeamWeapon.h"
+#include "game/weapons/Portal.h"
+#include "game/weapons/PortalController.h"
+#include "game/weapons/PortalWeapon.h"
 #include "game/weapons/Tornado.h"
 #include "game/weapons/Tsunami.h"
 #include "game/weapons/UFO.h"
@@ -59,6 +62,9 @@ void RegisterWeapons(LevelData& data) {
     data.Register<UfoDestroyed>();
     data.Register<Lightning>();
     data.Register<LightningWeapon>();
+    data.Register<Portal>();
+    data.Register<PortalController>();
+    data.Register<PortalWeapon>();
 }
 
 } // namespace sm
