@@ -2,13 +2,17 @@
 
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
+#include "game/frame/Tally.h"
 
 namespace sm {
 
 void Cable::TakeDamage() {
-    if (CharacterJoint* joint = _jointToBreak.Get())
-        GetScene().Destroy(*joint);
+    CharacterJoint* joint = _jointToBreak.Get();
+    if (!joint)
+        return;
+    GetScene().Destroy(*joint);
     _jointToBreak = {};
+    Tally::Count(GetScene(), "cablesBroken");
 }
 
 } // namespace sm

@@ -18,10 +18,8 @@ GameObject& Traveller(Collider& other) {
 }
 
 void Replay(ParticleSystem* effect) {
-    if (!effect)
-        return;
-    effect->SetTime(0);
-    effect->Play();
+    if (effect)
+        effect->Play();
 }
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsJoint.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/platform/KeyValueStore.h"
 #include "game/city/Cable.h"
 #include "game/city/JointsConnected.h"
 #include "game/city/Water.h"
@@ -13,9 +14,12 @@
 #include "game/frame/PoolManager.h"
 #include "game/frame/Tally.h"
 #include "tests/support/LoadErrors.h"
+#include "tests/support/TempDir.h"
 
 #include <glm/geometric.hpp>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace sm::test {
@@ -318,6 +322,44 @@ TEST_F(KillFixture, TheSweeperRecyclesPooledObjectsOnly) {
     EXPECT_TRUE(shell.InPool());
     EXPECT_FALSE(shell.GetGameObject().ActiveSelf());
     EXPECT_TRUE(stone.GetGameObject().ActiveSelf()) << "a piece is no pooled object";
+}
+
+// ---- in the main scene
+
+struct MainWorldFixture : WorldFixture {
+    TempDir dir;
+    MainWorldFixture() { engine.SetPrefs(std::make_unique<KeyValueStore>(dir.Path())); }
+    ~MainWorldFixture() override { engine.SetScene(nullptr); }
+    void Start(int city) {
+        engine.Prefs().SetInt("City", city);
+        std::ifstream in(std::filesystem::path(SMITHEREENS_DATA_DIR) / "scenes/Main.json");
+        std::stringstream text;
+        text << in.rdbuf();
+        engine.SetScene(data->LoadSceneText(engine, "Main", text.str(), "Main.json"));
+        Step(2);
+    }
+};
+
+TEST_F(MainWorldFixture, TheHarbourSplashesAndNothingFallsForever) {
+    Start(6);
+    Rigidbody& stone = Ball("Stone", {0, 14, -20}, {0, -12, 0}, 9, true);
+    Ref<GameObject> lost(&Ball("Lost", {0, -5, 60}, {0, -30, 0}, 9, true).GetGameObject());
+    Step(60);
+    EXPECT_EQ(Count("splashes"), 1) << "into the harbour in front of the street";
+    EXPECT_FLOAT_EQ(stone.angularDrag, 5);
+    EXPECT_GT(stone.GetTransform().Position().y, 5.5f) << "on the harbour's bed at most";
+    EXPECT_FALSE(lost) << "under the world";
+}
+
+TEST_F(MainWorldFixture, TheStreetWireSnapsWhenStruckHard) {
+    Start(0);
+    Cable* wire = S().FindObjectOfType<Cable>();
+    ASSERT_TRUE(wire && wire->_jointToBreak);
+    Vec3 at = wire->GetTransform().Find("Segment4")->Position();
+    Ball("Stone", at + Vec3(0, 0, -3), {0, 0, 20}, 9);
+    Step(30);
+    EXPECT_EQ(Count("cablesBroken"), 1);
+    EXPECT_FALSE(wire->_jointToBreak);
 }
 
 } // namespace
