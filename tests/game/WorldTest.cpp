@@ -347,7 +347,7 @@ TEST_F(MainWorldFixture, TheHarbourSplashesAndNothingFallsForever) {
     Step(60);
     EXPECT_EQ(Count("splashes"), 1) << "into the harbour in front of the street";
     EXPECT_FLOAT_EQ(stone.angularDrag, 5);
-    EXPECT_GT(stone.GetTransform().Position().y, 5.5f) << "on the harbour's bed at most";
+    EXPECT_GT(stone.GetTransform().Position().y, 8.5f) << "resting on the harbour's bed";
     EXPECT_FALSE(lost) << "under the world";
 }
 
