@@ -250,6 +250,33 @@ TEST_F(JointsFixture, ClearConnectionsKeepsTheFirstJoint) {
     }
 }
 
+// The street wire's template and the portal's ring are made by generators from a few numbers;
+// numbers that make no cable or no ring are refused where they stand.
+TEST_F(JointsFixture, CablesAndRingsThatCannotBeMadeAreRefused) {
+    auto cable = [](const std::string& args) {
+        return std::string("{") + kSettings + R"(, "templates": {"Wire": {"generator": "cable", )" +
+               args + R"(}}, "objects": [{"name": "W", "instance": "@Wire"}]})";
+    };
+    auto ring = [](const std::string& args) {
+        return R"({"resources": {"Ring": {"kind": "mesh", "generator": "portalRing", )" + args +
+               R"(}}, "objects": [{"name": "R", "components": [{"type": "MeshFilter", "mesh": "Ring"}]}]})";
+    };
+    const BadCase cases[] = {
+        {"one segment",
+         cable(R"("segments": 1, "layer": "Cables", "material": "M")"),
+         {"/templates/Wire/segments", "2"}},
+        {"no layer", cable(R"("segments": 4, "material": "M")"), {"/templates/Wire", "layer"}},
+        {"a span of 0",
+         cable(R"("span": 0, "layer": "Cables", "material": "M")"),
+         {"/templates/Wire/span"}},
+        {"a rim as wide as the ring",
+         ring(R"("radius": 1, "width": 1)"),
+         {"/resources/Ring/width", "below the radius"}},
+        {"no arms", ring(R"("arms": 0)"), {"/resources/Ring/arms"}},
+    };
+    ExpectRefused(cases, [&](const std::string& text) { Load(text); });
+}
+
 // ---- kill zones
 
 std::string KillScene() {
