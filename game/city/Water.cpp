@@ -20,7 +20,8 @@ void Water::CheckLoaded(LoadContext& ctx) const {
 }
 
 void Water::OnTriggerEnter(Collider& other) {
-    // Only a body on the collider's own object: a child collider's body is met through it.
+    // Only a body on the collider's own object: a body built of colliders on its children is
+    // left as it is, whichever of them crosses the surface.
     Rigidbody* body = other.GetGameObject().GetComponent<Rigidbody>();
     if (!body)
         return;
