@@ -1,5 +1,6 @@
 #include "app/Run.h"
 
+#include "content/CableTemplates.h"
 #include "content/CarTemplates.h"
 #include "content/CityTemplates.h"
 #include "content/ContentModule.h"
@@ -65,6 +66,7 @@ void InstallModules(Engine& engine, const std::filesystem::path& dataDir, bool h
     RegisterContent(data);
     RegisterCityTemplates(data);
     RegisterScaledEffects(data);
+    RegisterCableTemplates(data);
     RegisterCarTemplates(data);
     InstallGame(engine, data);
     // After the installers of both systems, so that each new scene has them.

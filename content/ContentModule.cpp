@@ -5,6 +5,7 @@
 #include "content/CityAtlas.h"
 #include "content/Monster.h"
 #include "content/Numbers.h"
+#include "content/PortalRing.h"
 #include "content/Storeys.h"
 #include "content/Streets.h"
 #include "content/TemplateJson.h"
@@ -77,6 +78,21 @@ float Within(Args& a, const char* key, float fallback, float lo, float hi) {
     return v;
 }
 
+void RegisterPortals(LevelData& data) {
+    data.RegisterGenerator("mesh", "portalRing", [](const Json& args, LoadContext& ctx) {
+        Args a(args, ctx, {"radius", "width", "rim", "glow", "arms", "twist", "segments"});
+        PortalRingSpec spec;
+        spec.radius = a.Positive("radius", spec.radius);
+        spec.width = a.Positive("width", spec.width);
+        spec.rim = a.Get("rim", spec.rim);
+        spec.glow = a.Get("glow", spec.glow);
+        spec.arms = a.Count("arms", spec.arms, 1, 16);
+        spec.twist = Within(a, "twist", spec.twist, -4, 4);
+        spec.segments = a.Count("segments", spec.segments, 8, 256);
+        return Named(Checked(a, "width", [&] { return MakePortalRing(spec); }), a);
+    });
+}
+
 void RegisterGround(LevelData& data) {
     data.RegisterGenerator("mesh", "cityBlock", [](const Json& args, LoadContext& ctx) {
         Args a(args, ctx, {"size", "street", "kerb", "skirt"});
@@ -131,6 +147,7 @@ void RegisterContent(LevelData& data) {
     RegisterGround(data);
     RegisterBackgrounds(data);
     RegisterCreatures(data);
+    RegisterPortals(data);
 }
 
 } // namespace sm

@@ -17,6 +17,9 @@
 #include "game/weapons/Monster.h"
 #include "game/weapons/ParticleBeam.h"
 #include "game/weapons/ParticleBeamWeapon.h"
+#include "game/weapons/Portal.h"
+#include "game/weapons/PortalController.h"
+#include "game/weapons/PortalWeapon.h"
 #include "game/weapons/Tornado.h"
 #include "game/weapons/Tsunami.h"
 #include "game/weapons/UFO.h"
@@ -62,6 +65,9 @@ void RegisterWeapons(LevelData& data) {
     data.Register<LightningWeapon>();
     data.Register<Monster>();
     data.RegisterClones<Monster>({"_DebrisPsPrefab"});
+    data.Register<Portal>();
+    data.Register<PortalController>();
+    data.Register<PortalWeapon>();
 }
 
 } // namespace sm
