@@ -22,6 +22,7 @@
 #include "game/weapons/UFOBlast.h"
 #include "game/weapons/UFOShip.h"
 #include "game/weapons/UfoDestroyed.h"
+#include "game/weapons/Volcano.h"
 
 namespace sm {
 
@@ -59,6 +60,10 @@ void RegisterWeapons(LevelData& data) {
     data.Register<UfoDestroyed>();
     data.Register<Lightning>();
     data.Register<LightningWeapon>();
+    data.Register<Volcano>();
+    data.RegisterClones<Volcano>({"_fireBall"});
+    data.Register<Fireball>();
+    data.RegisterClones<Fireball>({"_impactEffect"});
 }
 
 } // namespace sm
