@@ -42,7 +42,7 @@ std::vector<float> FromRim(const std::vector<ProfilePoint>& p, size_t rim) {
 
 // Ridges and gullies round the cone, stronger low down where lava has piled up over time.
 struct Bumps {
-    explicit Bumps(uint32_t seed) {
+    explicit Bumps(uint32_t seed_) : seed(seed_) {
         std::mt19937 random(seed);
         std::uniform_real_distribution<float> phase(0, 2 * math::kPi);
         for (float& p : phases)
@@ -54,7 +54,16 @@ struct Bumps {
                           0.03f * std::sin(7 * angle + phases[1])) +
                0.02f * std::sin(13 * angle + phases[2] + 4 * t);
     }
+    /// From 0 to 1, the same for the same vertex of the grid.
+    float Noise(size_t row, size_t column) const {
+        uint32_t h = uint32_t(row) * 73856093u ^ uint32_t(column) * 19349663u ^ seed * 83492791u;
+        h ^= h >> 13;
+        h *= 0x5bd1e995u;
+        h ^= h >> 15;
+        return float(h & 0xffffu) / 65535.0f;
+    }
     float phases[3]{};
+    uint32_t seed;
 };
 
 } // namespace
@@ -71,8 +80,11 @@ std::shared_ptr<Mesh> MakeVolcanoCone(const VolcanoConeSpec& s) {
     std::vector<Color> colors;
     for (size_t i = 0; i < rows; ++i) {
         const float t = std::min(profile[i].y / s.height, 1.0f);
-        const Color color = math::Lerp(s.color, s.topColor, t);
+        const Color base = math::Lerp(s.color, s.topColor, t);
         for (size_t j = 0; j < columns; ++j) {
+            // Rock of uneven shade; the seam's two copies of a vertex take one.
+            const float shade = 0.88f + 0.24f * bumps.Noise(i, j % size_t(s.segments));
+            const Color color(base.r * shade, base.g * shade, base.b * shade, base.a);
             const float u = float(j) / float(s.segments);
             const float angle = 2 * math::kPi * u;
             const float r = profile[i].r * (i <= rim ? bumps.At(angle, t) : 1);
