@@ -15,10 +15,12 @@ void Fireball::Describe(Fields<Fireball>& f) {
 }
 
 void Fireball::CheckLoaded(LoadContext& ctx) const {
-    ctx.Require(GetGameObject().GetComponent<Rigidbody>() != nullptr, "type",
-                "a rigid body on the fireball's own object");
-    ctx.Require(GetGameObject().GetComponentInChildren<MeshRenderer>() != nullptr, "type",
-                "a mesh renderer on the fireball or inside it (what must leave the view)");
+    const GameObject& o = GetGameObject();
+    if (!o.GetComponent<Rigidbody>())
+        ctx.Fail("a Rigidbody on \"" + o.Name() + "\" beside its Fireball, which it falls with");
+    if (!o.GetComponentInChildren<MeshRenderer>(true))
+        ctx.Fail("a MeshRenderer on \"" + o.Name() +
+                 "\" or inside it, whose leaving every view ends its sinking");
     ctx.Require(bool(_impactEffect), "_impactEffect",
                 "the burst where it strikes (an object with a pooled effect)");
     ctx.Require(bool(_impactSound), "_impactSound", "the sound of its strike (a clip)");

@@ -96,6 +96,7 @@ struct VolcanoFixture : GameFixture {
         return it == stats.end() ? 0 : it->second.inUse;
     }
     /// Points at world x on the side-on camera (36 pixels a unit, x = 0 in the middle).
+    void Steps(int n) { Frames(n, kStep); }
     void PointAt(float x) {
         engine.GetPointer().Move({640 + 36 * x, 360});
         Frames(1, kStep);
@@ -210,6 +211,34 @@ TEST_F(VolcanoFixture, WithTheDefaultsItRisesFlowsThrowsThreeFireballsWaitsAndSi
     // cone is under it.
     const int sinking = e.Steps(State::Sink) - 150;
     EXPECT_NEAR(float(sinking) * kStep, 5 + e.topAtSink, 0.1f);
+}
+
+TEST_F(VolcanoFixture, InThreeDimensionsItStandsWhereThePointerRayMeetsTheGroundOrStaysPut) {
+    Get("Main Camera").GetComponent<Camera>()->orthographic = false;
+    struct Case {
+        const char* what;
+        Vec2 pointer;
+        bool hits;
+    };
+    const Case cases[] = {{"the ground", {640, 100}, true}, {"the sky", {640, 700}, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine.GetPointer().Move(c.pointer);
+        Frames(1, kStep);
+        auto* prototype = S().Template("Volcano")->GetComponent<Volcano>();
+        Volcano& v = *PoolManager::Instance->NewObject(prototype, {7, 1, 2}, math::Identity());
+        v.FireWeapon(Input());
+        const Vec3 at = v.GetTransform().Position();
+        if (c.hits) {
+            EXPECT_NEAR(at.y, 0, 0.01f) << "on the ground's top";
+            EXPECT_GT(at.z, -20);
+        } else {
+            EXPECT_EQ(at, Vec3(7, 1, 2)) << "where the pool put it";
+        }
+        Steps(3);
+        EXPECT_EQ(v._state, State::Rise) << "erupting either way";
+        v.CallBaseRecycle();
+    }
 }
 
 TEST_F(VolcanoFixture, EachEruptionThrowsExactlyItsFireballsOverItsTime) {
@@ -336,6 +365,10 @@ TEST_F(VolcanoFixture, RefusesAConeWithoutTheLavaFlowAndACountOutOfRange) {
          R"("_rise": "Boom", "_ballsToFire": 0)",
          {"_ballsToFire", "from 1 to 100"}},
         {"no sound of the strike", R"(, "_impactSound": "Boom")", "", {"_impactSound"}},
+        {"a fireball with no body",
+         R"({"type": "Rigidbody", "mass": 30}, )",
+         "",
+         {"Rigidbody", "Fireball"}},
     };
     std::vector<BadCase> cases;
     for (const Refused& r : refused) {
