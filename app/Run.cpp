@@ -5,6 +5,7 @@
 #include "content/CityTemplates.h"
 #include "content/ContentModule.h"
 #include "content/ScaledEffects.h"
+#include "content/Volcano.h"
 
 #include "engine/audio/AudioModule.h"
 #include "engine/audio/Loudness.h"
@@ -15,6 +16,7 @@
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/RenderModule.h"
+#include "engine/render/RenderService.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/UiModule.h"
 #include "game/GameModule.h"
@@ -64,6 +66,7 @@ void InstallModules(Engine& engine, const std::filesystem::path& dataDir, bool h
     InstallRender(engine, data);
     InstallUi(engine, data);
     RegisterContent(data);
+    RegisterVolcanoShaders(*engine.Service<RenderService>());
     RegisterCityTemplates(data);
     RegisterScaledEffects(data);
     RegisterCableTemplates(data);

@@ -9,6 +9,7 @@
 #include "content/Storeys.h"
 #include "content/Streets.h"
 #include "content/TemplateJson.h"
+#include "content/Volcano.h"
 #include "engine/render/ResourceArgs.h"
 
 #include <climits>
@@ -129,6 +130,26 @@ void RegisterCreatures(LevelData& data) {
     });
 }
 
+void RegisterVolcano(LevelData& data) {
+    data.RegisterGenerator("mesh", "volcanoCone", [](const Json& args, LoadContext& ctx) {
+        Args a(args, ctx,
+               {"radius", "height", "crater", "depth", "flowLength", "segments", "rings", "seed",
+                "color", "topColor"});
+        VolcanoConeSpec s;
+        s.radius = Within(a, "radius", s.radius, 0.5f, 200);
+        s.crater = Within(a, "crater", s.crater, 0.05f, s.radius * 0.8f);
+        s.height = Within(a, "height", s.height, 0.1f, 200);
+        s.depth = Within(a, "depth", s.depth, 0, s.height * 0.9f);
+        s.flowLength = Within(a, "flowLength", s.flowLength, 0.1f, 1000);
+        s.segments = a.Count("segments", s.segments, 8, 256);
+        s.rings = a.Count("rings", s.rings, 2, 128);
+        s.seed = uint32_t(a.Count("seed", 1, 0, INT_MAX));
+        s.color = a.Get("color", s.color);
+        s.topColor = a.Get("topColor", s.topColor);
+        return Named(MakeVolcanoCone(s), a);
+    });
+}
+
 } // namespace
 
 void RegisterContent(LevelData& data) {
@@ -145,6 +166,7 @@ void RegisterContent(LevelData& data) {
     RegisterStoreys(data);
     RegisterSigns(data);
     RegisterGround(data);
+    RegisterVolcano(data);
     RegisterBackgrounds(data);
     RegisterCreatures(data);
     RegisterPortals(data);

@@ -26,6 +26,7 @@
 #include "game/weapons/UFOBlast.h"
 #include "game/weapons/UFOShip.h"
 #include "game/weapons/UfoDestroyed.h"
+#include "game/weapons/Volcano.h"
 
 namespace sm {
 
@@ -68,6 +69,10 @@ void RegisterWeapons(LevelData& data) {
     data.Register<Portal>();
     data.Register<PortalController>();
     data.Register<PortalWeapon>();
+    data.Register<Volcano>();
+    data.RegisterClones<Volcano>({"_fireBall"});
+    data.Register<Fireball>();
+    data.RegisterClones<Fireball>({"_impactEffect"});
 }
 
 } // namespace sm
