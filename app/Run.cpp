@@ -4,6 +4,7 @@
 #include "content/CityTemplates.h"
 #include "content/ContentModule.h"
 #include "content/ScaledEffects.h"
+#include "content/Tentacles.h"
 
 #include "engine/audio/AudioModule.h"
 #include "engine/core/Log.h"
@@ -64,6 +65,7 @@ void InstallModules(Engine& engine, const std::filesystem::path& dataDir, bool h
     RegisterCityTemplates(data);
     RegisterScaledEffects(data);
     RegisterCarTemplates(data);
+    RegisterTentacleTemplates(data);
     InstallGame(engine, data);
     // After the installers of both systems, so that each new scene has them.
     engine.AddSystemInstaller(ConnectDrawingToPhysics);

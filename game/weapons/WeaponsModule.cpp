@@ -16,6 +16,8 @@
 #include "game/weapons/LightningWeapon.h"
 #include "game/weapons/ParticleBeam.h"
 #include "game/weapons/ParticleBeamWeapon.h"
+#include "game/weapons/TentacleGrip.h"
+#include "game/weapons/Tentacles.h"
 #include "game/weapons/Tornado.h"
 #include "game/weapons/Tsunami.h"
 #include "game/weapons/UFO.h"
@@ -59,6 +61,8 @@ void RegisterWeapons(LevelData& data) {
     data.Register<UfoDestroyed>();
     data.Register<Lightning>();
     data.Register<LightningWeapon>();
+    data.Register<Tentacles>();
+    data.Register<TentacleGrip>();
 }
 
 } // namespace sm
