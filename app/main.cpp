@@ -3,6 +3,7 @@
 #include "app/Options.h"
 #include "app/Run.h"
 #include "app/WindowRun.h"
+#include "engine/render/GlContext.h"
 #include "engine/scene/Fields.h"
 
 #include <cstdio>
@@ -19,12 +20,12 @@ constexpr int kExitFailed = 1;
 constexpr int kExitBadData = 2;
 constexpr int kExitUsage = 64;
 
-int Headless(const Options& o) {
-    HeadlessRun run(o);
-    Json report = run.Run();
+/// Writes the report where the options say (standard output without a file); false when
+/// the file could not be written, which has been said.
+bool WriteReport(const Options& o, const Json& report) {
     if (o.reportFile.empty()) {
         std::cout << report.dump(2) << "\n";
-        return 0;
+        return true;
     }
     std::ofstream out(o.reportFile);
     out << report.dump(2) << "\n";
@@ -32,9 +33,24 @@ int Headless(const Options& o) {
     if (!out) {
         std::fprintf(stderr, "smithereens: could not write the report to %s\n",
                      o.reportFile.c_str());
-        return kExitFailed;
+        return false;
     }
-    return 0;
+    return true;
+}
+
+int Headless(const Options& o) {
+    HeadlessRun run(o);
+    return WriteReport(o, run.Run()) ? 0 : kExitFailed;
+}
+
+/// Whether pictures can be drawn here without a display (EGL without a surface).
+bool HeadlessDrawingWorks(const Options& o) {
+    try {
+        GlContext::CreateHeadless({{o.width, o.height}});
+        return true;
+    } catch (const std::runtime_error&) {
+        return false;
+    }
 }
 
 /// The demo that ./play shows where no window can be opened.
@@ -49,7 +65,24 @@ Options DemoOptions(Options o, const std::filesystem::path& exe) {
         o.scriptFile = script.string();
     if (o.reportFile.empty())
         o.reportFile = (exe.parent_path() / "demo-report.json").string();
+    // A newcomer without a display sees how the demo ended in a picture beside the report.
+    if (o.screenshot.empty() && !o.noRender && HeadlessDrawingWorks(o))
+        o.screenshot = std::filesystem::path(o.reportFile).replace_extension(".png").string();
     return o;
+}
+
+/// What the demo did, in a few words, for whoever ran ./play without a display.
+void PrintDemoSummary(const Options& o, const Json& report) {
+    std::printf("Demo: %.0f s of city %d: %d of %d storeys broken, %d cars exploded, frame CPU "
+                "time %.1f ms (median) and %.1f ms (99th percentile).\n",
+                report.value("gameTime", 0.0), report.value("city", 0),
+                report.value("blocksShattered", 0), report.value("blocksTotal", 0),
+                report.value("carsExploded", 0),
+                report.value(Json::json_pointer("/frameCpuMs/p50"), 0.0),
+                report.value(Json::json_pointer("/frameCpuMs/p99"), 0.0));
+    std::printf("Demo report: %s\n", o.reportFile.c_str());
+    if (!o.screenshot.empty())
+        std::printf("Picture of its end: %s\n", o.screenshot.c_str());
 }
 
 int Main(const std::vector<std::string>& args, const std::filesystem::path& exe) {
@@ -75,10 +108,12 @@ int Main(const std::vector<std::string>& args, const std::filesystem::path& exe)
                     e.what());
     }
     Options demo = DemoOptions(o, exe);
-    int status = Headless(demo);
-    if (status == 0)
-        std::printf("Demo report: %s\n", demo.reportFile.c_str());
-    return status;
+    HeadlessRun run(demo);
+    Json report = run.Run();
+    if (!WriteReport(demo, report))
+        return kExitFailed;
+    PrintDemoSummary(demo, report);
+    return 0;
 }
 
 } // namespace

@@ -78,7 +78,8 @@ std::vector<std::vector<uint32_t>> UiText::Lines(const Font& font, int pixelSize
             return;
         std::vector<uint32_t>& line = lines.back();
         std::vector<uint32_t> joined = line;
-        if (!joined.empty())
+        // Unwrapped text keeps its spaces as written; wrapped lines join words by one.
+        if (_wrap && !joined.empty())
             joined.push_back(' ');
         joined.insert(joined.end(), word.begin(), word.end());
         if (_wrap && !line.empty() && LineWidth(font, joined, px) > width)

@@ -1,6 +1,7 @@
 #include "game/ui/Menu.h"
 
 #include "engine/scene/Engine.h"
+#include "game/frame/Game.h"
 #include "game/input/InputProcess.h"
 #include "game/weapons/C4Manager.h"
 
@@ -19,6 +20,8 @@ void Menu::Describe(Fields<Menu>& f) {
     f.Field("_arrowsHide", &Menu::_arrowsHide);
     f.Field("dist", &Menu::dist);
     f.Field("_weatherIndex", &Menu::_weatherIndex);
+    f.Field("_cityIndex", &Menu::_cityIndex);
+    f.Field("_currentCityMark", &Menu::_currentCityMark);
     f.Field("_backgroundIndex", &Menu::_backgroundIndex);
     f.Field("_volumeIcon", &Menu::_volumeIcon);
     f.Field("_volumeOn", &Menu::_volumeOn);
@@ -59,6 +62,7 @@ void Menu::OnCreate() {
 }
 
 void Menu::OnUpdate() {
+    choices_.MarkCity(CityController::_currentCity);
     selection_.UpdateCooldowns(GetTime().DeltaTime());
     strip_.FollowCamera();
     strip_.Glide(GetTime().DeltaTime());

@@ -7,7 +7,8 @@
 //   MenuWindows      the panels (the canvas's children) and the windows that the animation
 //                    controller on the canvas slides in and out by its integer "WindowShow";
 //   StoredChoices    weather and background, kept in the store under "Weather" and
-//                    "Background", and the volume icon.
+//                    "Background", the volume icon, and the mark on the city window's tile of
+//                    the city being played.
 // The detonate button of the placed C4 charges is shown and hidden by the charges' manager,
 // and its press starts their detonation.
 // The exit and privacy-page buttons ask the application.
@@ -68,6 +69,10 @@ public:
     std::vector<Ref<GameObject>> _menus;
     std::vector<Ref<UiImage>> _weatherIndex;
     std::vector<Ref<UiImage>> _backgroundIndex;
+    /// The city window's tiles in city order, and the frame that is moved onto the current
+    /// one as its last child (anchored and sized relative to the tile).
+    std::vector<Ref<RectTransform>> _cityIndex;
+    Ref<RectTransform> _currentCityMark;
     Ref<UiImage> _volumeIcon;
     std::shared_ptr<Sprite> _volumeOn;
     std::shared_ptr<Sprite> _volumeOff;

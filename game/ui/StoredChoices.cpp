@@ -51,6 +51,20 @@ void StoredChoices::ToggleVolume() {
     ShowVolume();
 }
 
+void StoredChoices::MarkCity(int city) {
+    const Menu& m = menu_;
+    RectTransform* mark = m._currentCityMark.Get();
+    if (!mark || city == markedCity_)
+        return;
+    markedCity_ = city;
+    const bool listed = city >= 0 && static_cast<size_t>(city) < m._cityIndex.size();
+    RectTransform* tile = listed ? m._cityIndex[static_cast<size_t>(city)].Get() : nullptr;
+    mark->GetGameObject().SetActive(tile != nullptr);
+    // The mark's anchors and size are relative to the tile it is the last child of.
+    if (tile)
+        mark->GetTransform().SetParent(&tile->GetTransform(), false);
+}
+
 void StoredChoices::ShowVolume() {
     const Menu& m = menu_;
     const auto& sprite = AudioController::_soundOn ? m._volumeOn : m._volumeOff;

@@ -1,7 +1,7 @@
 #pragma once
 // The menu's choices that outlive the scene: weather and background, kept in the store under
-// "Weather" and "Background" and written to disk at every change, and the volume button,
-// whose icon shows whether sound is on.
+// "Weather" and "Background" and written to disk at every change, the volume button, whose
+// icon shows whether sound is on, and the mark on the city window's tile of the city played.
 
 #include "engine/scene/Ref.h"
 
@@ -24,6 +24,9 @@ public:
     void SelectBackground(int index);
     /// Mutes or unmutes the game and shows which it now is.
     void ToggleVolume();
+    /// Puts the mark over the tile of `city` (hidden when it has none); moves it only when
+    /// the city has changed, so that it can be asked every frame.
+    void MarkCity(int city);
 
 private:
     /// The stored value of `key` when it indexes an array of `size`, else 0.
@@ -33,6 +36,7 @@ private:
     void ShowVolume();
 
     Menu& menu_;
+    int markedCity_ = -1;
 };
 
 } // namespace sm

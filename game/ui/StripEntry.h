@@ -9,23 +9,32 @@
 #include "game/input/WeaponBase.h"
 
 #include <memory>
+#include <string>
+#include <string_view>
 
 namespace sm {
 
 /// One weapon of the strip:
-///   {"_weapon": "@Bomb", "_icon": "BombIcon", "_offeredIn": "both" | "sideOn" | "3D"}
-/// "_offeredIn" may be left out for both modes.
+///   {"_weapon": "@Bomb", "_icon": "BombIcon", "_offeredIn": "both" | "sideOn" | "3D",
+///    "_label": "Bomb"}
+/// "_offeredIn" may be left out for both modes; "_label", the name under the button, for the
+/// weapon's name in words ("ClusterBomb" reads "Cluster bomb").
 struct StripEntry {
     enum class Modes { Both, SideOn, ThreeD };
 
     Ref<WeaponBase> _weapon;
     std::shared_ptr<Sprite> _icon;
     Modes _offeredIn = Modes::Both;
+    std::string _label;
 
     /// The mode a camera plays in: side-on when orthographic, else 3D; with none, both.
     static Modes ModeOf(const Camera* camera);
     /// Whether the entry has a button in `mode` (every entry has one in both).
     bool OfferedIn(Modes mode) const;
+    /// The label under the button: `_label`, else the weapon's name in words.
+    std::string Label() const;
+    /// "ClusterBomb" → "Cluster bomb"; runs of capitals ("UFO", "C4") stay as they are.
+    static std::string Words(std::string_view name);
 };
 
 template <> struct FieldCodec<StripEntry> {

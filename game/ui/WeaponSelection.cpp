@@ -7,15 +7,32 @@
 
 namespace sm {
 
+namespace {
+// A tint alone is faint on some icons: the selected button also wears this child, a ring.
+constexpr const char* kRingChild = "Ring";
+} // namespace
+
 bool WeaponSelection::Highlight(int index) {
     Menu& m = menu_;
     if (index < 0 || static_cast<size_t>(index) >= m._weaponIndex.size())
         return false; // buttons only pass indices of the selector's arrays
-    if (m._currentWeaponIndex != -1)
+    if (m._currentWeaponIndex != -1) {
         Tint(m._currentWeaponIndex, m._unselectedColour);
+        ShowRing(m._currentWeaponIndex, false);
+    }
     m._currentWeaponIndex = index;
     Tint(index, m._selectedColour);
+    ShowRing(index, true);
     return true;
+}
+
+void WeaponSelection::ShowRing(int index, bool shown) {
+    const auto& buttons = menu_._buttonIndex;
+    if (index < 0 || static_cast<size_t>(index) >= buttons.size())
+        return;
+    if (UiImage* b = buttons[static_cast<size_t>(index)].Get())
+        if (Transform* ring = b->GetTransform().Find(kRingChild))
+            ring->GetGameObject().SetActive(shown);
 }
 
 void WeaponSelection::Tint(int index, const Color& colour) {

@@ -32,6 +32,7 @@ public:
 
 private:
     void Tint(int index, const Color& colour);
+    void ShowRing(int index, bool shown);
 
     Menu& menu_;
 };

@@ -3,6 +3,7 @@
 #include "engine/scene/Engine.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/PointerTrigger.h"
+#include "engine/ui/UiText.h"
 #include "game/input/InputProcess.h"
 #include "game/ui/Menu.h"
 
@@ -15,6 +16,7 @@ namespace sm {
 
 namespace {
 constexpr const char* kCooldownChild = "Cooldown";
+constexpr const char* kLabelChild = "Label";
 // The glide covers this share of the remaining way per second of frame time (at most all).
 constexpr float kGlideRate = 10;
 // A swipe steps once each time the pointer has travelled this share of the screen width.
@@ -96,6 +98,9 @@ void WeaponStrip::Build() {
         auto* trigger = button.GetComponent<PointerTrigger>();
         trigger->_onPointerDown = {UiCall{self, "SwipeWeapons", {}}};
         trigger->_onPointerUp = {UiCall{self, "EndSwipe", {}}};
+        if (Transform* label = button.GetTransform().Find(kLabelChild))
+            if (auto* text = label->GetGameObject().GetComponent<UiText>())
+                text->SetText(entry.Label());
         m._weaponIndex.push_back(entry._weapon);
         m._buttonIndex.emplace_back(icon);
         m._cooldownIndex.emplace_back(CooldownOf(button));

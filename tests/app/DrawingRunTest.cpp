@@ -156,7 +156,8 @@ TEST(DrawingRun, WorldEventsLandWhereTheMainCameraProjectsThem) {
     EXPECT_TRUE(engine.GetPointer().Held()) << "pressed at the first point";
 }
 
-/// ./play where no window can be opened: one line to say so, the demo, where its report went.
+/// ./play where no window can be opened: one line to say so, the demo and what it did, where
+/// its report and the picture of its end went.
 void ExpectDemoInstead(const std::string& env) {
     test::TempDir dir;
     std::string out;
@@ -166,9 +167,14 @@ void ExpectDemoInstead(const std::string& env) {
               0)
         << out;
     EXPECT_EQ(out.rfind("No window can be opened here (", 0), 0u) << out;
-    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2) << out;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 4) << out;
+    EXPECT_NE(out.find("\nDemo: "), std::string::npos) << out;
+    EXPECT_NE(out.find(" storeys broken, "), std::string::npos) << out;
     EXPECT_NE(out.find("Demo report: " + (dir / "demo.json") + "\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("Picture of its end: " + (dir / "demo.png") + "\n"), std::string::npos)
+        << out;
     EXPECT_TRUE(fs::exists(dir / "demo.json"));
+    EXPECT_GT(fs::file_size(dir / "demo.png"), 1000u);
 }
 
 TEST(PlayOrDemo, WithoutADisplayItSaysSoOnceAndRunsTheDemo) {

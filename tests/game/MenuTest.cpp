@@ -575,6 +575,29 @@ TEST_F(MainMenuFixture, AfterMutingAndChangingCityTheVolumeIconStillShowsSoundOf
     EXPECT_EQ(menu._volumeIcon->GetSprite(), menu._volumeOff);
 }
 
+TEST_F(MainMenuFixture, TheCityWindowMarksTheCityBeingPlayed) {
+    auto markedTile = [&] {
+        const Menu& menu = *Get("Canvas").GetComponent<Menu>();
+        const Transform* tile = menu._currentCityMark->GetTransform().Parent();
+        EXPECT_TRUE(menu._currentCityMark->GetGameObject().ActiveSelf());
+        return tile->GetGameObject().Name();
+    };
+    Frames(2);
+    EXPECT_EQ(markedTile(), "City0");
+    Press("CityWindow");
+    Frames(30);
+    Press("City10");
+    Frames(2);
+    EXPECT_EQ(CityController::_currentCity, 10);
+    EXPECT_EQ(markedTile(), "City10") << "in the new scene, on the tile pressed";
+
+    // A stored city the game does not have plays the first, and the mark says so.
+    engine.Prefs().SetInt("City", 40);
+    engine.SetScene(data->LoadScene(engine, "Main"));
+    Frames(2);
+    EXPECT_EQ(markedTile(), "City0");
+}
+
 TEST_F(MainMenuFixture, AWeatherButtonShowsItsWeatherAtOnceAndIsKept) {
     Frames(2);
     Press("WeatherWindow");

@@ -1,11 +1,12 @@
 // The weapon strip made from the menu's one list, in copies of the game's main scene: a weapon
 // added to the list has its button, cooldown image, selector entries and shots; a weapon
-// offered in one camera mode has its button only in that mode's cities; a list the strip
-// cannot be made from is refused at load.
+// offered in one camera mode has its button only in that mode's cities; buttons carry their
+// names and the chosen one a ring; a list the strip cannot be made from is refused at load.
 
 #include "GameFixture.h"
 
 #include "engine/ui/UiSystem.h"
+#include "engine/ui/UiText.h"
 #include "game/input/InputProcess.h"
 #include "game/ui/Menu.h"
 #include "tests/support/LoadErrors.h"
@@ -181,6 +182,46 @@ TEST_F(StripFixture, AWeaponOfferedInOneCameraModeHasAButtonOnlyInThatModesCitie
     }
 }
 
+TEST_F(StripFixture, EachButtonIsLabelledAndOnlyTheSelectedOneWearsTheRing) {
+    Json doc = MainScene();
+    Json entry = Megabomb();
+    entry["_label"] = "Big one";
+    MenuOf(doc)["_weapons"].push_back(entry);
+    Start(doc, 0);
+    auto label = [&](const std::string& button) {
+        return Get("Canvas/Strip/Weapons/" + button + "/Label").GetComponent<UiText>()->GetText();
+    };
+    EXPECT_EQ(label("Bomb"), "Bomb");
+    EXPECT_EQ(label("ClusterBomb"), "Cluster bomb") << "the name in words";
+    EXPECT_EQ(label("Megabomb"), "Big one") << "the list's own words";
+
+    auto ringed = [&] {
+        std::vector<std::string> names;
+        for (const Ref<UiImage>& button : TheMenu()._buttonIndex)
+            if (button->GetTransform().Find("Ring")->GetGameObject().ActiveSelf())
+                names.push_back(button->GetGameObject().Name());
+        return names;
+    };
+    EXPECT_EQ(ringed(), std::vector<std::string>{}) << "nothing chosen yet";
+    Tap(*Locate("Bomb"));
+    EXPECT_EQ(ringed(), std::vector<std::string>{"Bomb"});
+    Tap(*Locate("Megabomb"));
+    EXPECT_EQ(ringed(), std::vector<std::string>{"Megabomb"}) << "the ring moves with the choice";
+}
+
+TEST(StripEntryWords, AWeaponsNameReadsAsWords) {
+    const std::pair<const char*, const char*> cases[] = {{"Bomb", "Bomb"},
+                                                         {"ClusterBomb", "Cluster bomb"},
+                                                         {"BomberPlane", "Bomber plane"},
+                                                         {"UFO", "UFO"},
+                                                         {"C4", "C4"},
+                                                         {"UFOShip", "UFO ship"},
+                                                         {"ParticleBeam", "Particle beam"},
+                                                         {"", ""}};
+    for (const auto& [name, words] : cases)
+        EXPECT_EQ(StripEntry::Words(name), words) << name;
+}
+
 TEST_F(StripFixture, AListTheStripCannotBeMadeFromIsRefusedAtLoad) {
     auto with = [](const std::function<void(Json & doc, Json & menu)>& change) {
         Json doc = MainScene();
@@ -199,8 +240,11 @@ TEST_F(StripFixture, AListTheStripCannotBeMadeFromIsRefusedAtLoad) {
          adding({{"_weapon", "@WeaponButton"}, {"_icon", "BombIcon"}}),
          {list + "/_weapon", "WeaponBase"}},
         {"unknown field",
-         adding({{"_weapon", "@Megabomb"}, {"_icon", "BombIcon"}, {"_label", "Big"}}),
-         {list + "/_label", "_weapon, _icon, _offeredIn"}},
+         adding({{"_weapon", "@Megabomb"}, {"_icon", "BombIcon"}, {"_name", "Big"}}),
+         {list + "/_name", "_weapon, _icon, _offeredIn, _label"}},
+        {"empty label",
+         adding({{"_weapon", "@Megabomb"}, {"_icon", "BombIcon"}, {"_label", ""}}),
+         {list + "/_label", "words under"}},
         {"unknown mode", adding(Megabomb("top")), {list + "/_offeredIn", "top", "sideOn", "3D"}},
         {"listed twice",
          adding({{"_weapon", "@Bomb"}, {"_icon", "BombIcon"}}),

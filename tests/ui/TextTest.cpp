@@ -66,9 +66,11 @@ TEST_F(TextTest, LinesWrapAtWordsAndAlignInsideTheRectangle) {
     Load(CanvasScene(
         Label("Wrapped", "one two three four", 32, {0, 0}, {200, 200}, "UpperLeft") + ", " +
         Label("Right", "End", 32, {0, 0}, {200, 200}, "LowerRight") + ", " +
-        Label("Long", "one two three four", 32, {0, 0}, {200, 200}, "MiddleCenter", false)));
+        Label("Long", "one two three four", 32, {0, 0}, {200, 200}, "MiddleCenter", false) + ", " +
+        Label("Wide", "one two three four", 32, {0, 0}, {1800, 200}, "MiddleCenter")));
     Object("Canvas/Right").SetActive(false);
     Object("Canvas/Long").SetActive(false);
+    Object("Canvas/Wide").SetActive(false);
     auto lines = [](const std::vector<Quad>& quads) {
         std::vector<float> tops;
         for (const Quad& q : quads)
@@ -102,6 +104,14 @@ TEST_F(TextTest, LinesWrapAtWordsAndAlignInsideTheRectangle) {
     EXPECT_EQ(lines(single), 1u) << "without wrapping";
     EXPECT_LT(single.front().rect.min.x, 860) << "centred, and wider than its box";
     EXPECT_GT(single.back().rect.max.x, 1060);
+
+    Object("Canvas/Long").SetActive(false);
+    Object("Canvas/Wide").SetActive(true);
+    auto wide = Glyphs(Ui());
+    ASSERT_EQ(lines(wide), 1u) << "wrapping, but the box is wide enough";
+    EXPECT_EQ(single.back().rect.max.x - single.front().rect.min.x,
+              wide.back().rect.max.x - wide.front().rect.min.x)
+        << "one space between words, wrapped or not";
 }
 
 TEST_F(TextTest, Utf8DecodesAndMalformedBytesReadAsReplacements) {
