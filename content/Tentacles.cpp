@@ -173,8 +173,11 @@ Json Segment(const TentacleSpec& spec, const std::vector<std::string>& meshes,
     }
     return {{"name", "S" + Number(k)},
             {"rotation", templates::Vec(TentaclePose(spec, arm, k, 0))},
+            // A body of its own: the animation moves it as a whole, where a collider moved
+            // inside a shared body would have that body rebuilt at every step.
             {"components",
-             {{{"type", "MeshFilter"}, {"mesh", meshes[size_t(k)]}},
+             {{{"type", "Rigidbody"}, {"isKinematic", true}, {"useGravity", false}},
+              {{"type", "MeshFilter"}, {"mesh", meshes[size_t(k)]}},
               {{"type", "MeshRenderer"}, {"materials", {material}}},
               Capsule(length, solid, false)}},
             {"children", children}};
@@ -249,9 +252,7 @@ Generated BundleTemplate(GeneratorArgs& a) {
                             {"children", {root}}});
     }
     out.object = {{"name", name},
-                  {"components",
-                   {{{"type", "Rigidbody"}, {"isKinematic", true}, {"useGravity", false}},
-                    {{"type", "Animator"}, {"_controller", Controller(spec)}}}},
+                  {"components", {{{"type", "Animator"}, {"_controller", Controller(spec)}}}},
                   {"children", children}};
     return out;
 }

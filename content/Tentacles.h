@@ -8,12 +8,12 @@
 //
 // becomes
 //
-//   TentacleBundle  a kinematic Rigidbody (the animation moves its colliders) and an Animator
-//                   whose one looping clip writhes every segment
+//   TentacleBundle  an Animator whose one looping clip writhes every segment
 //     Hub           the knot the arms grow from, a squat dark dome
 //     Arm0..        one per arm, round the hub, turned so that its +x looks outwards
 //       S0          the first segment hanging down from the arm: a tapered, round-ended
-//                   tube with suckers on its inner side, a solid capsule round it
+//                   tube with suckers on its inner side, a solid capsule round it, and a
+//                   kinematic Rigidbody of its own, which the animation moves
 //         Grip      a slightly fatter trigger capsule and a TentacleGrip, which breaks
 //                   the storeys it enters
 //         S1 ...    the next segment, hanging from the end of this one
