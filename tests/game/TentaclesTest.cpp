@@ -38,7 +38,20 @@ std::string Bundle(const std::string& changes = "{}") {
     return bundle.dump();
 }
 
-std::string TentacleScene(const std::string& bundle = Bundle()) {
+constexpr const char* kSideOn =
+    R"({"name": "Main Camera", "position": [0, 30, -40], "components": [
+        {"type": "Camera", "orthographic": true, "orthographicSize": 25},
+        {"type": "InputProcess"}]})";
+/// Looking 20 degrees down at a ground of 200 by 200: the middle of the screen sees it, the top
+/// edge sees only sky.
+constexpr const char* kPerspective =
+    R"({"name": "Main Camera", "position": [0, 30, -40], "rotation": [20, 0, 0], "components": [
+        {"type": "Camera"}, {"type": "InputProcess"}]},
+       {"name": "Ground", "layer": 12, "position": [0, -0.5, 0], "components": [
+        {"type": "BoxCollider", "size": [200, 1, 200]}]})";
+
+std::string TentacleScene(const std::string& bundle = Bundle(),
+                          const std::string& camera = kSideOn) {
     return R"({
       "settings": {"layers": {"9": "Pieces", "10": "Blocks", "12": "Ground"}},
       "resources": {
@@ -59,10 +72,8 @@ std::string TentacleScene(const std::string& bundle = Bundle()) {
         "Tentacles": {"name": "Tentacles",
           "components": [{"type": "Tentacles", "_sound": "Boom"}],
           "children": [{"name": "Bundle", "instance": "@Bundle"}]}},
-      "objects": [
-        {"name": "Main Camera", "position": [0, 30, -40], "components": [
-          {"type": "Camera", "orthographic": true, "orthographicSize": 25},
-          {"type": "InputProcess"}]},
+      "objects": [)" +
+           camera + R"(,
         {"name": "Pool", "position": [0, -100, 0], "components": [
           {"type": "PoolManager", "_initialPoolSize": 1}]},
         {"name": "Audio", "components": [{"type": "AudioSource"},
@@ -84,11 +95,13 @@ struct TentacleFixture : GameFixture {
 
     /// Taken from the pool and fired side-on at world x `x` (the camera shows 50 units over
     /// 720 pixels, x = 0 in the middle).
-    Tentacles& Fire(float x) {
-        engine.GetPointer().Move({640 + 14.4f * x, 360});
+    Tentacles& Fire(float x) { return FireAt({640 + 14.4f * x, 360}); }
+    /// Taken from the pool, which puts it at `at`, and fired with the pointer at `pointer`.
+    Tentacles& FireAt(Vec2 pointer, Vec3 at = Vec3(0)) {
+        engine.GetPointer().Move(pointer);
         Frames(1, kDt);
         auto* prototype = S().Template("Tentacles")->GetComponent<Tentacles>();
-        Tentacles* made = PoolManager::Instance->NewObject(prototype, Vec3(0), math::Identity());
+        Tentacles* made = PoolManager::Instance->NewObject(prototype, at, math::Identity());
         if (!made)
             throw std::runtime_error("the pool gave no tentacles");
         made->FireWeapon(*Get("Main Camera").GetComponent<InputProcess>());
@@ -137,6 +150,32 @@ TEST_F(TentacleFixture, TheyComeDownOverTheTappedPointSlowingAsTheyNearTheLowPoi
     const int arrival = int(std::ceil(std::log(0.5 / 16) / std::log(q)));
     EXPECT_EQ(done + UntilHanging(*this, t), arrival);
     EXPECT_NEAR(arrival * kDt, 6.9f, 0.1f);
+}
+
+TEST_F(TentacleFixture, In3DTheyComeDownOverTheGroundTappedOrWhereThePoolPutThem) {
+    Load(TentacleScene(Bundle(), kPerspective));
+    Frames(1, kDt);
+    const Vec3 pooled(5, 2, 7);
+    Tentacles& hit = FireAt({640, 360}, pooled);
+    EXPECT_EQ(At(hit).y, Tentacles::kTopHeight);
+    EXPECT_NEAR(At(hit).x, 0, 0.01f);
+    EXPECT_NEAR(At(hit).z, -40 + 30 / std::tan(glm::radians(20.0f)), 0.05f)
+        << "over the point the ray met, at its depth";
+    // A ray into the sky leaves them where the pool put them: they rise from there to the
+    // low point's height and come back to it.
+    Tentacles& missed = FireAt({640, 715}, pooled);
+    ASSERT_NE(&missed, &hit);
+    EXPECT_EQ(missed.startPos, pooled);
+    EXPECT_EQ(missed.targetPos, Vec3(5, Tentacles::kLowHeight, 7));
+    float highest = 0;
+    int frames = 0;
+    while (!missed.InPool() && frames++ < 2400) {
+        Frames(1, kDt);
+        highest = std::max(highest, At(missed).y);
+    }
+    EXPECT_GT(highest, Tentacles::kLowHeight - Tentacles::kArrived);
+    EXPECT_TRUE(missed.InPool());
+    EXPECT_LT(glm::distance(At(missed), pooled), Tentacles::kArrived);
 }
 
 TEST_F(TentacleFixture, TheyTurnHalfADegreeEveryFrameWhateverItsLength) {
