@@ -8,8 +8,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <glm/geometric.hpp>
@@ -218,10 +220,10 @@ TentacleSpec ReadSpec(GeneratorArgs& a) {
     spec.sway = a.Get("sway", spec.sway);
     spec.period = a.Positive("period", spec.period);
     spec.grip = a.Get("grip", spec.grip);
-    templates::Checked(a, "length", [&] {
-        CheckTentacleSpec(spec);
-        return 0;
-    });
+    if (std::optional<TentacleFault> fault = FindTentacleFault(spec)) {
+        LoadContext::Scope at(a.Ctx(), fault->key);
+        a.Ctx().Fail(fault->expected);
+    }
     return spec;
 }
 
@@ -259,21 +261,28 @@ Generated BundleTemplate(GeneratorArgs& a) {
 
 } // namespace
 
-void CheckTentacleSpec(const TentacleSpec& spec) {
+std::optional<TentacleFault> FindTentacleFault(const TentacleSpec& spec) {
     if (!(spec.taper <= 1))
-        throw std::invalid_argument("a taper of at most 1 (the tip no fatter than the root)");
+        return TentacleFault{"taper", "a taper of at most 1 (the tip no fatter than the root)"};
     if (!(spec.radius * 2 < spec.SegmentLength()))
-        throw std::invalid_argument(
-            "segments longer than the root is thick (length / segments above 2 x radius)");
-    if (!(spec.spread >= 0 && spec.grip >= 0))
-        throw std::invalid_argument("a spread and a grip of 0 or more");
-    for (float angle : {spec.splay, spec.curl, spec.sway})
+        return TentacleFault{
+            "radius",
+            "segments longer than the root is thick (length / segments above 2 x radius)"};
+    if (!(spec.spread >= 0))
+        return TentacleFault{"spread", "a spread of 0 or more"};
+    if (!(spec.grip >= 0))
+        return TentacleFault{"grip", "a grip of 0 or more"};
+    const std::pair<const char*, float> angles[] = {
+        {"splay", spec.splay}, {"curl", spec.curl}, {"sway", spec.sway}};
+    for (const auto& [key, angle] : angles)
         if (!(std::abs(angle) <= 90))
-            throw std::invalid_argument("splay, curl and sway from -90 to 90 degrees");
+            return TentacleFault{key, "an angle from -90 to 90 degrees"};
+    return std::nullopt;
 }
 
 std::shared_ptr<Mesh> MakeTentacleSegment(const TentacleSpec& spec, int index) {
-    CheckTentacleSpec(spec);
+    if (std::optional<TentacleFault> fault = FindTentacleFault(spec))
+        throw std::invalid_argument(fault->expected);
     if (index < 0 || index >= spec.segments)
         throw std::invalid_argument("a segment of the arm");
     const float n = float(spec.segments), length = spec.SegmentLength();

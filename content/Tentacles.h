@@ -28,6 +28,7 @@
 #include "engine/render/Mesh.h"
 
 #include <memory>
+#include <optional>
 
 namespace sm {
 
@@ -56,11 +57,16 @@ struct TentacleSpec {
     float RadiusAt(float u) const { return radius * (1 + (taper - 1) * u); }
 };
 
-/// Throws std::invalid_argument naming what is wrong with a spec the generator read.
-void CheckTentacleSpec(const TentacleSpec& spec);
+/// What is wrong with a spec: the argument at fault and what it should be.
+struct TentacleFault {
+    const char* key;
+    const char* expected;
+};
+std::optional<TentacleFault> FindTentacleFault(const TentacleSpec& spec);
 
-/// Segment `index`'s mesh: hanging down from its origin by one segment length, round at both
-/// ends, skin on the outer side (+x) and suckers on the inner side.
+/// Segment `index`'s mesh (std::invalid_argument for a spec with a fault): hanging down from its
+/// origin by one segment length, round at both ends, skin on the outer side (+x) and suckers on the
+/// inner side.
 std::shared_ptr<Mesh> MakeTentacleSegment(const TentacleSpec& spec, int index);
 
 /// The local Euler angles (degrees) of segment `segment` of arm `arm`, `time` seconds into the

@@ -7,8 +7,6 @@
 #include "game/frame/ShakeManager.h"
 #include "game/input/InputProcess.h"
 
-#include <algorithm>
-
 #include <glm/geometric.hpp>
 
 namespace sm {

@@ -133,18 +133,15 @@ TEST_F(TentacleFixture, TheyComeDownOverTheTappedPointSlowingAsTheyNearTheLowPoi
     EXPECT_EQ(t.targetPos, Vec3(At(t).x, Tentacles::kLowHeight, 0));
     // Each frame closes half a frame's time of what is left: 16 units fall as 16 q^n.
     const double q = 1 - kDt * 0.5;
-    struct Sample {
-        int frames;
-    };
-    const Sample samples[] = {{1}, {60}, {180}, {300}, {400}};
+    const int samples[] = {1, 60, 180, 300, 400}; // frames since firing
     int done = 0;
-    for (const Sample& s : samples) {
-        SCOPED_TRACE(s.frames);
-        Frames(s.frames - done, kDt);
-        done = s.frames;
-        EXPECT_NEAR(At(t).y, 31 + 16 * std::pow(q, s.frames), 1e-3);
+    for (int frames : samples) {
+        SCOPED_TRACE(frames);
+        Frames(frames - done, kDt);
+        done = frames;
+        EXPECT_NEAR(At(t).y, 31 + 16 * std::pow(q, frames), 1e-3);
         EXPECT_EQ(t.wait, Tentacles::kHangTime) << "the hang has not begun";
-        EXPECT_NEAR(ShakeManager::_shakeIntensity, s.frames * kDt / 1.95f, 1e-4f);
+        EXPECT_NEAR(ShakeManager::_shakeIntensity, frames * kDt / 1.95f, 1e-4f);
     }
     // Within half a unit after ln(1/32) / ln(q) frames: about seven seconds.
     const int arrival = int(std::ceil(std::log(0.5 / 16) / std::log(q)));
