@@ -102,6 +102,8 @@ Options ParseOptions(const std::vector<std::string>& args) {
             o.reportFile = value();
         else if (a == "--screenshot")
             o.screenshot = value();
+        else if (a == "--audio-out")
+            o.audioOut = value();
         else if (a == "--screenshot-at")
             o.screenshotsAt.push_back(TimedFile(a, value(), "FILE.png"));
         else if (a == "--report-at")
@@ -115,6 +117,8 @@ Options ParseOptions(const std::vector<std::string>& args) {
     }
     if (o.frames >= 0 && o.seconds >= 0)
         throw UsageError("give --frames or --seconds, not both");
+    if (!o.headless && !o.audioOut.empty())
+        throw UsageError("--audio-out writes a headless run's mix; a window plays it aloud");
     if (o.headless && !o.recordFile.empty())
         throw UsageError("--record records a window session; a headless run is its own script");
     return o;
@@ -149,6 +153,8 @@ frame duration, and a JSON report of what happened.
   --screenshot FILE.png   headless: picture of the last frame
   --screenshot-at S:FILE.png  headless: picture at game time S (repeatable)
   --report-at S:FILE      headless: the report as it stands at game time S (repeatable)
+  --audio-out FILE.wav    headless: write the run's mix there (16-bit stereo, 48 kHz); the
+                          report's "audio" gains its loudness in LUFS
   --physics-floor         headless: at the peak of awake bodies, step a bare copy of the
                           physics world and report our fixed step against it
   --measure-from S        headless: the report's frame and step times count from game

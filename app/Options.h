@@ -42,6 +42,8 @@ struct Options {
     std::map<std::string, int> prefs;
     std::string reportFile;
     std::string screenshot;
+    /// Headless: the run's mix written here as a WAV file, its loudness in the report.
+    std::string audioOut;
     std::vector<std::pair<double, std::string>> screenshotsAt;
     std::vector<std::pair<double, std::string>> reportsAt;
     /// Measure our fixed step against the library's bare step at the peak of awake bodies.

@@ -23,6 +23,10 @@ ScriptEvent::Kind KindOf(PointerChange::Kind kind) {
         return ScriptEvent::Kind::Down;
     case PointerChange::Kind::Move:
         return ScriptEvent::Kind::Move;
+    case PointerChange::Kind::Scroll:
+        return ScriptEvent::Kind::Scroll;
+    case PointerChange::Kind::Pinch:
+        return ScriptEvent::Kind::Pinch;
     case PointerChange::Kind::Up:
         break;
     }
@@ -50,7 +54,10 @@ void Recorder::EndFrame(uint32_t micros) {
         ScriptEvent e;
         e.t = time_ + dt / 2;
         e.kind = KindOf(c.kind);
-        e.at = c.at;
+        if (e.Zooms())
+            e.by = c.by;
+        else
+            e.at = c.at;
         e.index = script_.events.size();
         script_.events.push_back(e);
     }

@@ -14,9 +14,11 @@
 namespace sm::app {
 
 struct PointerChange {
-    enum class Kind { Down, Move, Up };
+    enum class Kind { Down, Move, Up, Scroll, Pinch };
     Kind kind;
     Vec2 at;
+    /// Wheel notches of a scroll, the spread ratio of a pinch.
+    float by = 0;
 };
 
 class Recorder {

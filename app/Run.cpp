@@ -7,6 +7,8 @@
 #include "content/Tentacles.h"
 
 #include "engine/audio/AudioModule.h"
+#include "engine/audio/Loudness.h"
+#include "engine/audio/Wav.h"
 #include "engine/core/Log.h"
 #include "engine/data/LevelData.h"
 #include "engine/physics/Collider.h"
@@ -135,6 +137,25 @@ HeadlessRun::HeadlessRun(Options options, std::function<void(Engine&)> extra)
     SetUpEngine(engine_, options_, true, extra);
     if (!options_.noRender)
         StartDrawing();
+    if (!options_.audioOut.empty())
+        HeadlessSound().SetCapture(true);
+}
+
+NullAudioDevice& HeadlessRun::HeadlessSound() {
+    // A headless run always mixes into the null device.
+    return static_cast<NullAudioDevice&>(engine_.Service<SoundOutput>()->Device());
+}
+
+void HeadlessRun::WriteMix() {
+    const std::vector<float> mix = HeadlessSound().TakeCaptured();
+    if (std::optional<double> lufs = IntegratedLoudness(mix))
+        loudness_ = *lufs;
+    try {
+        SaveWav(options_.audioOut, mix);
+    } catch (const AudioError& e) {
+        // The report is still worth having; the caller says the run failed.
+        audioOutError_ = e.what();
+    }
 }
 
 int64_t HeadlessRun::TotalFrames() const {
@@ -186,6 +207,13 @@ void HeadlessRun::FeedEvents(double until) {
     const std::vector<ScriptEvent>& events = script_.events;
     for (; nextEvent_ < events.size() && events[nextEvent_].t <= until + 1e-9; ++nextEvent_) {
         const ScriptEvent& e = events[nextEvent_];
+        if (e.Zooms()) {
+            if (e.kind == ScriptEvent::Kind::Scroll)
+                pointer.Scroll(e.by);
+            else
+                pointer.Pinch(e.by);
+            continue;
+        }
         std::optional<Vec2> at = e.at;
         if (e.world)
             at = engine_.LocateWorldPoint(*e.world);
@@ -211,6 +239,9 @@ void HeadlessRun::FeedEvents(double until) {
         case ScriptEvent::Kind::Up:
             pointer.Up(*at);
             break;
+        case ScriptEvent::Kind::Scroll:
+        case ScriptEvent::Kind::Pinch:
+            break; // fed above: they point nowhere
         case ScriptEvent::Kind::Tap:
         case ScriptEvent::Kind::Press:
             // The pointer shows the press in this frame and the release in the next.
@@ -238,6 +269,8 @@ Json HeadlessRun::Run() {
             floor_->AfterFrame(engine_);
     }
     screenshots_.AtEnd(drawing);
+    if (!options_.audioOut.empty())
+        WriteMix();
     WriteDueReports(true);
     return Report();
 }
@@ -288,6 +321,13 @@ Json HeadlessRun::Report() const {
         r["stateHash"] = StateHash(*scene);
         for (auto& s : scene->Systems())
             s->Report(r);
+    }
+    if (!options_.audioOut.empty()) {
+        r["audio"]["file"] = options_.audioOut;
+        if (!audioOutError_.empty())
+            r["audio"]["fileError"] = audioOutError_;
+        // null while the mix is not yet written, or when it was silent
+        r["audio"]["loudnessLufs"] = loudness_ ? Json(*loudness_) : Json();
     }
     return r;
 }

@@ -6,6 +6,7 @@
 #include "app/Screenshots.h"
 #include "app/Script.h"
 #include "app/TimedFiles.h"
+#include "engine/audio/AudioDevice.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Engine.h"
 
@@ -45,6 +46,8 @@ public:
     explicit HeadlessRun(Options options, std::function<void(Engine&)> extra = {});
     /// Runs every frame and returns the report.
     Json Run();
+    /// Why --audio-out could not be written ("" when it was, or was not asked for).
+    const std::string& AudioOutError() const { return audioOutError_; }
     Engine& GetEngine() { return engine_; }
 
 private:
@@ -57,6 +60,9 @@ private:
     /// Writes the --report-at reports whose time has come (all of them at the end).
     void WriteDueReports(bool atEnd);
     Json Report() const;
+    NullAudioDevice& HeadlessSound();
+    /// Writes the captured mix to --audio-out and measures its loudness.
+    void WriteMix();
 
     // Lives longest: what the run said many times is summed up after everything else.
     log::RepeatCount repeats_;
@@ -67,6 +73,9 @@ private:
     Screenshots screenshots_;
     TimedFiles reportsDue_;
     std::optional<PhysicsFloor> floor_;
+    /// The mix's integrated loudness, once written by --audio-out.
+    std::optional<double> loudness_;
+    std::string audioOutError_;
     /// Frames and fixed steps timed before --measure-from's game time, once it is reached.
     std::optional<std::pair<size_t, size_t>> measureStart_;
     size_t nextEvent_ = 0;

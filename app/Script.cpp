@@ -27,28 +27,45 @@ public:
 ScriptEvent::Kind ParseKind(const Json& e, ScriptContext& ctx) {
     LoadContext::Scope s(ctx, "do");
     if (!e.contains("do") || !e["do"].is_string())
-        ctx.Fail("an event kind \"do\": down, move, up, tap or press");
+        ctx.Fail("an event kind \"do\": down, move, up, tap, press, scroll or pinch");
     const std::string kind = e["do"].get<std::string>();
     static const std::pair<const char*, ScriptEvent::Kind> kKinds[] = {
-        {"down", ScriptEvent::Kind::Down},
-        {"move", ScriptEvent::Kind::Move},
-        {"up", ScriptEvent::Kind::Up},
-        {"tap", ScriptEvent::Kind::Tap},
-        {"press", ScriptEvent::Kind::Press}};
+        {"down", ScriptEvent::Kind::Down},   {"move", ScriptEvent::Kind::Move},
+        {"up", ScriptEvent::Kind::Up},       {"tap", ScriptEvent::Kind::Tap},
+        {"press", ScriptEvent::Kind::Press}, {"scroll", ScriptEvent::Kind::Scroll},
+        {"pinch", ScriptEvent::Kind::Pinch}};
     auto it = std::find_if(std::begin(kKinds), std::end(kKinds),
                            [&](auto& k) { return kind == k.first; });
     if (it == std::end(kKinds))
-        ctx.Expected("down, move, up, tap or press", e["do"]);
+        ctx.Expected("down, move, up, tap, press, scroll or pinch", e["do"]);
     return it->second;
+}
+
+/// The amount of a scroll (wheel notches, within ±100) or a pinch (a spread ratio from 0.01
+/// to 100), alone.
+void ParseBy(const Json& e, ScriptEvent& ev, ScriptContext& ctx) {
+    if (e.contains("at") || e.contains("world") || e.contains("name"))
+        ctx.Fail("a scroll or pinch with \"by\" only, without \"at\", \"world\" or \"name\"");
+    LoadContext::Scope b(ctx, "by");
+    const bool scroll = ev.kind == ScriptEvent::Kind::Scroll;
+    const char* what =
+        scroll ? "wheel notches from -100 to 100" : "a spread ratio from 0.01 to 100";
+    if (!e.contains("by") || !e["by"].is_number())
+        ctx.Fail(what);
+    const double by = e["by"].get<double>();
+    if (scroll ? std::abs(by) > 100 : !(by >= 0.01 && by <= 100))
+        ctx.Expected(what, e["by"]);
+    ev.by = static_cast<float>(by);
 }
 
 ScriptEvent ParseEvent(const Json& e, ScriptContext& ctx) {
     if (!e.is_object())
         ctx.Expected("an event {\"t\": seconds, \"do\": kind, ...}", e);
     for (auto& [key, v] : e.items())
-        if (key != "t" && key != "do" && key != "at" && key != "world" && key != "name") {
+        if (key != "t" && key != "do" && key != "at" && key != "world" && key != "name" &&
+            key != "by") {
             LoadContext::Scope s(ctx, key);
-            ctx.Fail("one of t, do, at, world, name, not \"" + key + "\"");
+            ctx.Fail("one of t, do, at, world, name, by, not \"" + key + "\"");
         }
     ScriptEvent ev;
     {
@@ -62,6 +79,14 @@ ScriptEvent ParseEvent(const Json& e, ScriptContext& ctx) {
         ev.t = e["t"].get<double>();
     }
     ev.kind = ParseKind(e, ctx);
+    if (ev.Zooms()) {
+        ParseBy(e, ev, ctx);
+        return ev;
+    }
+    if (e.contains("by")) {
+        LoadContext::Scope b(ctx, "by");
+        ctx.Fail("no \"by\" (only scroll and pinch events have one)");
+    }
     if (ev.kind == ScriptEvent::Kind::Press) {
         if (!e.contains("name") || !e["name"].is_string())
             ctx.Fail("the \"name\" of the UI element to press");
@@ -179,10 +204,12 @@ void ParseHeader(const Json& doc, Script& script, ScriptContext& ctx) {
 }
 
 Json EventJson(const ScriptEvent& e) {
-    static const char* const kNames[] = {"down", "move", "up", "tap", "press"};
+    static const char* const kNames[] = {"down", "move", "up", "tap", "press", "scroll", "pinch"};
     Json j = {{"t", e.t}, {"do", kNames[static_cast<int>(e.kind)]}};
     if (e.at)
         j["at"] = FieldCodec<Vec2>::Dump(*e.at);
+    if (e.Zooms())
+        j["by"] = e.by;
     return j;
 }
 

@@ -3,6 +3,8 @@
 //   down, move, up, tap   with "at": [x, y] (pixels from the bottom left) or "world": [x, y, z]
 //                         (the main camera's screen point of that world point)
 //   press                 with "name": a UI element, pressed through the real pointer path
+//   scroll, pinch         with "by": wheel notches (positive away from the player), or two
+//                         fingers' spread ratio (above 1 apart)
 // A tap is a down and, on the next frame, an up. Events run in order of time (equal times in
 // the order written), at the start of the first frame that reaches their time.
 //
@@ -24,13 +26,17 @@
 namespace sm::app {
 
 struct ScriptEvent {
-    enum class Kind { Down, Move, Up, Tap, Press };
+    enum class Kind { Down, Move, Up, Tap, Press, Scroll, Pinch };
     double t = 0;
     size_t index = 0; // place in the file, for messages
     Kind kind = Kind::Tap;
     std::optional<Vec2> at;
     std::optional<Vec3> world;
     std::string name;
+    float by = 0;
+
+    /// A scroll or a pinch: an amount, no place.
+    bool Zooms() const { return kind == Kind::Scroll || kind == Kind::Pinch; }
 };
 
 struct Script {
@@ -51,7 +57,7 @@ uint32_t FrameMicros(float seconds);
 /// Reads a script; throws LoadError naming the file, the JSON path and what was expected.
 Script ParseScript(const std::string& text, const std::string& file);
 Script LoadScript(const std::string& file);
-/// The object form of `script`; events with "at" only (what a recording holds).
+/// The object form of `script`; events with "at" or "by" only (what a recording holds).
 std::string WriteScript(const Script& script);
 
 } // namespace sm::app

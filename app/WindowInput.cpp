@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <glm/geometric.hpp>
+
 namespace sm::app {
 
 void PointerInput::SetSizes(IVec2 window, IVec2 drawable) {
@@ -28,6 +30,10 @@ void Apply(const PointerChange& change, Pointer& pointer) {
         return pointer.Move(change.at);
     case PointerChange::Kind::Up:
         return pointer.Up(change.at);
+    case PointerChange::Kind::Scroll:
+        return pointer.Scroll(change.by);
+    case PointerChange::Kind::Pinch:
+        return pointer.Pinch(change.by);
     }
 }
 
@@ -53,6 +59,14 @@ PointerRead PointerInput::Read(const SDL_Event& e) {
         if (e.motion.which == SDL_TOUCH_MOUSEID)
             return {true, {}};
         return {true, PointerChange{Kind::Move, FromWindow(e.motion.x, e.motion.y)}};
+    case SDL_MOUSEWHEEL: {
+        if (e.wheel.which == SDL_TOUCH_MOUSEID)
+            return {true, {}};
+        float notches = e.wheel.preciseY;
+        if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED)
+            notches = -notches;
+        return {true, PointerChange{Kind::Scroll, {}, notches}};
+    }
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP:
@@ -68,15 +82,43 @@ PointerRead PointerInput::Finger(const SDL_Event& e) {
         return {true, {}};
     if (e.type == SDL_FINGERDOWN && !finger_)
         finger_ = e.tfinger.fingerId;
-    if (finger_ != e.tfinger.fingerId)
-        return {true, {}};
     Vec2 at = FromTouch(e.tfinger.x, e.tfinger.y);
+    if (finger_ != e.tfinger.fingerId)
+        return SecondFinger(e, at);
+    if (second_ && e.type == SDL_FINGERMOTION)
+        return {true, Spread(at, second_->at)};
+    firstAt_ = at;
     if (e.type == SDL_FINGERDOWN)
         return {true, PointerChange{Kind::Down, at}};
     if (e.type == SDL_FINGERMOTION)
         return {true, PointerChange{Kind::Move, at}};
     finger_.reset();
+    second_.reset();
     return {true, PointerChange{Kind::Up, at}};
+}
+
+PointerRead PointerInput::SecondFinger(const SDL_Event& e, Vec2 at) {
+    if (e.type == SDL_FINGERDOWN && finger_ && !second_) {
+        second_ = Touch{e.tfinger.fingerId, at};
+        return {true, {}};
+    }
+    if (!second_ || second_->finger != e.tfinger.fingerId)
+        return {true, {}};
+    if (e.type == SDL_FINGERUP) {
+        second_.reset();
+        return {true, {}};
+    }
+    return {true, Spread(firstAt_, at)};
+}
+
+std::optional<PointerChange> PointerInput::Spread(Vec2 first, Vec2 second) {
+    const float before = glm::distance(firstAt_, second_->at);
+    const float after = glm::distance(first, second);
+    firstAt_ = first;
+    second_->at = second;
+    if (before < 1 || after < 1)
+        return std::nullopt; // fingers on top of each other give no ratio
+    return PointerChange{PointerChange::Kind::Pinch, {}, after / before};
 }
 
 } // namespace sm::app

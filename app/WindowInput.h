@@ -4,8 +4,9 @@
 //
 // SDL turns touches into synthetic mouse events (and the other way round) unless told not
 // to; the game takes the real ones only: mouse events that SDL made from a touch are dropped,
-// and so are touch events it made from the mouse. A second finger is ignored while the first
-// is down.
+// and so are touch events it made from the mouse. A second finger down beside the first
+// pinches: while both are down their moves change only their spread, not the pointer. The
+// mouse wheel scrolls.
 
 #include "app/Recorder.h"
 #include "engine/core/Math.h"
@@ -39,10 +40,20 @@ private:
     Vec2 FromWindow(int x, int y) const;
     Vec2 FromTouch(float x, float y) const;
     PointerRead Finger(const SDL_Event& e);
+    PointerRead SecondFinger(const SDL_Event& e, Vec2 at);
+    /// The pinch of the fingers now at `first` and `second`.
+    std::optional<PointerChange> Spread(Vec2 first, Vec2 second);
+
+    struct Touch {
+        SDL_FingerID finger;
+        Vec2 at;
+    };
 
     IVec2 window_{1};
     IVec2 drawable_{1};
     std::optional<SDL_FingerID> finger_;
+    Vec2 firstAt_{0};
+    std::optional<Touch> second_;
 };
 
 } // namespace sm::app

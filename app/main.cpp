@@ -40,7 +40,10 @@ bool WriteReport(const Options& o, const Json& report) {
 
 int Headless(const Options& o) {
     HeadlessRun run(o);
-    return WriteReport(o, run.Run()) ? 0 : kExitFailed;
+    const bool written = WriteReport(o, run.Run());
+    if (!run.AudioOutError().empty())
+        std::fprintf(stderr, "smithereens: %s\n", run.AudioOutError().c_str());
+    return written && run.AudioOutError().empty() ? 0 : kExitFailed;
 }
 
 /// Whether pictures can be drawn here without a display (EGL without a surface).

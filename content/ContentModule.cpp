@@ -3,6 +3,7 @@
 #include "content/Backgrounds.h"
 #include "content/Billboards.h"
 #include "content/CityAtlas.h"
+#include "content/Monster.h"
 #include "content/Numbers.h"
 #include "content/Storeys.h"
 #include "content/Streets.h"
@@ -99,6 +100,19 @@ void RegisterGround(LevelData& data) {
     });
 }
 
+void RegisterCreatures(LevelData& data) {
+    data.RegisterGenerator("mesh", "monsterPart", [](const Json& args, LoadContext& ctx) {
+        Args a(args, ctx, {"part"});
+        std::string name = a.Get<std::string>("part", "");
+        std::optional<MonsterPart> part = ParseMonsterPart(name);
+        if (!part) {
+            LoadContext::Scope scope(a.Ctx(), "part");
+            a.Ctx().Fail("one of " + MonsterPartList() + ", not \"" + name + "\"");
+        }
+        return Named(MakeMonsterPart(*part), a);
+    });
+}
+
 } // namespace
 
 void RegisterContent(LevelData& data) {
@@ -116,6 +130,7 @@ void RegisterContent(LevelData& data) {
     RegisterSigns(data);
     RegisterGround(data);
     RegisterBackgrounds(data);
+    RegisterCreatures(data);
 }
 
 } // namespace sm

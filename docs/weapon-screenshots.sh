@@ -45,4 +45,5 @@ shoot Hurricane 3.2 "$tap"
 shoot Tornado 4.2 "$tap"
 shoot Tsunami 4.0 "$tap"
 shoot EarthQuake 3.0 '{"t": 0.6, "do": "press", "name": "Bomb"}, {"t": 0.8, "do": "tap", "at": [640, 330]}, {"t": 1.6, "do": "press", "name": "EarthQuake"}, {"t": 1.9, "do": "tap", "at": [640, 330]}'
+shoot Monster 15.5 "$tap" 0
 shoot Tentacles 9.0 "$tap"

@@ -20,6 +20,8 @@
 #include "game/frame/PoolManager.h"
 #include "game/frame/ShakeManager.h"
 #include "game/frame/Tally.h"
+#include "game/input/CameraDrag.h"
+#include "game/input/CameraZoom.h"
 #include "game/input/InputProcess.h"
 #include "game/input/ProjectileDropPosition.h"
 #include "game/traffic/Car.h"
@@ -124,6 +126,8 @@ void InstallGame(Engine& engine, LevelData& data) {
     data.Register<LayoutCamera>();
     data.Register<DisableOnStart>();
     data.Register<InputProcess>();
+    data.Register<CameraDrag>();
+    data.Register<CameraZoom>();
     data.Register<ProjectileDropPosition>();
     data.Register<Menu>();
     data.Register<Graphics>();

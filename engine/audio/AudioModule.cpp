@@ -21,7 +21,10 @@ public:
         r["audio"] = {{"oneShots", m.oneShotsStarted},
                       {"loops", m.loopsStarted},
                       {"voicesDropped", m.voicesDropped},
+                      {"voicesSkipped", m.voicesSkipped},
+                      {"sumPeak", m.sumPeak},
                       {"peak", m.peak},
+                      {"leastGain", m.leastGain},
                       {"byClip", std::move(byClip)}};
     }
 

@@ -38,9 +38,9 @@ void AudioSource::OnDestroy() {
     source_ = {};
 }
 
-void AudioSource::PlayOneShot(const ClipPtr& c, float volumeScale) {
+void AudioSource::PlayOneShot(const ClipPtr& c, float volumeScale, float pan) {
     if (Mixer* m = Mix(); m && source_ && c)
-        m->PlayOneShot(source_, c, volumeScale);
+        m->PlayOneShot(source_, c, volumeScale, 1.0f, pan);
 }
 
 void AudioSource::Play() {

@@ -36,7 +36,8 @@ public:
     void OnDestroy() override;
 
     /// Plays `c` once on top of whatever this player plays.
-    void PlayOneShot(const ClipPtr& c, float volumeScale = 1);
+    /// `pan`: −1 left, 0 middle, 1 right (see Mixer::PlayOneShot).
+    void PlayOneShot(const ClipPtr& c, float volumeScale = 1, float pan = 0);
     /// Starts `clip`: looping when `loop` is set, else once.
     void Play();
     /// Stops the loop.

@@ -1,6 +1,7 @@
 #include "engine/audio/Mixer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace sm {
@@ -14,12 +15,21 @@ float SanitizePitch(float pitch) {
     return std::isnan(pitch) ? 1.0f : std::clamp(pitch, 1.0f / 16.0f, 16.0f);
 }
 
+float SanitizePan(float pan) {
+    return std::isnan(pan) ? 0.0f : std::clamp(pan, -1.0f, 1.0f);
+}
+
+/// Left and right gains of a pan: the far side turned down, the near side left as it is.
+std::array<float, 2> PanGains(float pan) {
+    return {std::min(1.0f, 1.0f - pan), std::min(1.0f, 1.0f + pan)};
+}
+
 // Adds `clip`, read from frame `position` onwards at `rate` clip frames per output frame and
 // linearly interpolated, into `stereo`. A mono clip feeds both channels. Returns the position
 // after the last frame mixed; for a one-shot a position at or past the clip's end means it
 // has finished. A loop reads on from its last frame into its first, with no gap.
-double MixClip(const AudioClip& clip, double position, double rate, float gain, bool loop,
-               std::span<float> stereo) {
+double MixClip(const AudioClip& clip, double position, double rate, std::array<float, 2> gain,
+               bool loop, std::span<float> stereo) {
     const size_t frames = clip.Frames();
     const auto channels = static_cast<size_t>(clip.Channels());
     const std::span<const float> s = clip.Samples();
@@ -32,7 +42,7 @@ double MixClip(const AudioClip& clip, double position, double rate, float gain, 
                 return position;
             position = std::fmod(position, end);
         }
-        if (gain != 0.0f) {
+        if (gain[0] != 0.0f || gain[1] != 0.0f) {
             const auto i = static_cast<size_t>(position);
             const size_t j = i + 1 < frames ? i + 1 : (loop ? 0 : frames);
             const auto frac = static_cast<float>(position - static_cast<double>(i));
@@ -40,7 +50,7 @@ double MixClip(const AudioClip& clip, double position, double rate, float gain, 
                 const size_t from = channels == 1 ? 0 : c;
                 const float a = s[i * channels + from];
                 const float b = j < frames ? s[j * channels + from] : 0.0f;
-                stereo[2 * f + c] += gain * (a + (b - a) * frac);
+                stereo[2 * f + c] += gain[c] * (a + (b - a) * frac);
             }
         }
         position += rate;
@@ -52,6 +62,7 @@ double MixClip(const AudioClip& clip, double position, double rate, float gain, 
 
 Mixer::Mixer(Settings settings) : settings_(settings) {
     settings_.maxVoices = std::max<size_t>(settings_.maxVoices, 1);
+    settings_.maxVoicesPerClip = std::max<size_t>(settings_.maxVoicesPerClip, 1);
     voices_.reserve(settings_.maxVoices);
 }
 
@@ -105,17 +116,24 @@ void Mixer::CountStart(const AudioClip& clip) {
     ++report_.startedByClip[clip.Name()];
 }
 
-bool Mixer::PlayOneShot(SourceId id, ClipPtr clip, float volume, float pitch) {
+bool Mixer::PlayOneShot(SourceId id, ClipPtr clip, float volume, float pitch, float pan) {
     std::lock_guard lock(mutex_);
     if (!Find(id) || !clip)
         return false;
+    const auto same = std::count_if(voices_.begin(), voices_.end(),
+                                    [&](const Voice& v) { return v.clip == clip; });
+    if (static_cast<size_t>(same) >= settings_.maxVoicesPerClip) {
+        ++report_.voicesSkipped;
+        return false;
+    }
     if (voices_.size() >= settings_.maxVoices) {
         voices_.erase(voices_.begin());
         ++report_.voicesDropped;
     }
     ++report_.oneShotsStarted;
     CountStart(*clip);
-    voices_.push_back({std::move(clip), id, SanitizeVolume(volume), SanitizePitch(pitch), 0.0});
+    voices_.push_back(
+        {std::move(clip), id, SanitizeVolume(volume), SanitizePitch(pitch), SanitizePan(pan), 0.0});
     return true;
 }
 
@@ -216,27 +234,45 @@ void Mixer::Render(std::span<float> stereo) {
     std::lock_guard lock(mutex_);
     std::erase_if(voices_, [&](Voice& v) {
         const Source& s = sources_[v.source.index];
-        v.position = MixClip(*v.clip, v.position, double{v.pitch} * s.pitch, Gain(s, v.volume),
-                             false, frames);
+        const float gain = Gain(s, v.volume);
+        const std::array<float, 2> pan = PanGains(v.pan);
+        v.position = MixClip(*v.clip, v.position, double{v.pitch} * s.pitch,
+                             {gain * pan[0], gain * pan[1]}, false, frames);
         return v.position >= static_cast<double>(v.clip->Frames());
     });
     for (Source& s : sources_)
-        if (s.alive && s.looping)
+        if (s.alive && s.looping) {
+            const float gain = Gain(s, 1.0f);
             s.loopPosition =
-                MixClip(*s.loopClip, s.loopPosition, s.pitch, Gain(s, 1.0f), true, frames);
-    Limit(frames);
+                MixClip(*s.loopClip, s.loopPosition, s.pitch, {gain, gain}, true, frames);
+        }
+    Level(frames);
     report_.framesMixed += frames.size() / 2;
 }
 
-void Mixer::Limit(std::span<float> stereo) {
-    constexpr float kRoom = 1.0f - kLimiterKnee;
-    for (float& x : stereo) {
-        const float magnitude = std::abs(x);
-        report_.peak = std::max(report_.peak, magnitude);
-        if (magnitude <= kLimiterKnee)
-            continue;
-        ++report_.samplesLimited;
-        x = std::copysign(kLimiterKnee + kRoom * std::tanh((magnitude - kLimiterKnee) / kRoom), x);
+void Mixer::Level(std::span<float> stereo) {
+    // Per frame, the gain recovers towards 1 by this share of what it lacks.
+    const float recover =
+        settings_.release > 0 ? 1.0f - std::exp(-1.0f / (settings_.release * kMixRate)) : 1.0f;
+    for (size_t f = 0; f + 1 < stereo.size(); f += 2) {
+        const float loudest = std::max(std::abs(stereo[f]), std::abs(stereo[f + 1]));
+        report_.sumPeak = std::max(report_.sumPeak, loudest);
+        // Kept as what the gain lacks of 1, which shrinks without stalling on the float
+        // steps near 1.
+        levelLack_ *= 1.0f - recover;
+        if (levelLack_ < 1e-6f)
+            levelLack_ = 0.0f; // back: from here the mix passes bit for bit again
+        // Turned down at once: the frame that would pass the ceiling is already under it.
+        if (loudest * (1.0f - levelLack_) > settings_.ceiling)
+            levelLack_ = 1.0f - settings_.ceiling / loudest;
+        if (levelLack_ > 0.0f) {
+            const float gain = 1.0f - levelLack_;
+            ++report_.framesLevelled;
+            report_.leastGain = std::min(report_.leastGain, gain);
+            stereo[f] *= gain;
+            stereo[f + 1] *= gain;
+        }
+        report_.peak = std::max({report_.peak, std::abs(stereo[f]), std::abs(stereo[f + 1])});
     }
 }
 

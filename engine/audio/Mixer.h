@@ -5,7 +5,15 @@
 // once to everything it plays: any number of overlapping one-shot voices, each with a
 // volume and pitch of its own, and one looping clip (the "hold" sound of a held beam).
 // Pitch is playback rate: at pitch 1.05 a clip lasts 1/1.05 as long and sounds higher.
+// A one-shot may stand to one side (its pan); the side away from it is turned down, so a
+// sound is never louder panned than in the middle.
 // Muted voices keep their place in time, so unmuting resumes them where they would be.
+//
+// Many sounds at once (a city's cars going up together) must not sum to a roar that clips:
+// a clip plays on at most `maxVoicesPerClip` voices at once (more of the same sound adds
+// little but level), and the sum passes a leveller that turns the whole mix down at once
+// when it would pass `ceiling` and lets it back up over `release` seconds. What leaves the
+// mixer never passes the ceiling, and a sum under it passes bit for bit.
 //
 // The game calls the mixer from its main thread while the audio device renders from its
 // own; every public call takes the mixer's lock, and clips are immutable and shared, so
@@ -38,13 +46,19 @@ struct MixReport {
     uint64_t loopsStarted = 0;
     /// One-shots cut short because the voice limit was reached (the oldest goes first).
     uint64_t voicesDropped = 0;
+    /// One-shots not started because their clip already played on its most voices.
+    uint64_t voicesSkipped = 0;
     /// Starts of one-shots and loops, by clip name.
     std::map<std::string, uint64_t> startedByClip;
     uint64_t framesMixed = 0;
-    /// Largest absolute value of the summed signal, before the safety limiter.
+    /// Largest absolute value of the voices' sum, before the leveller.
+    float sumPeak = 0.0f;
+    /// Largest absolute value of what left the mixer, after the leveller.
     float peak = 0.0f;
-    /// Output samples the safety limiter had to bend.
-    uint64_t samplesLimited = 0;
+    /// The leveller's smallest gain (1: it never turned the mix down).
+    float leastGain = 1.0f;
+    /// Frames the leveller turned down.
+    uint64_t framesLevelled = 0;
 };
 
 class Mixer {
@@ -52,10 +66,14 @@ public:
     struct Settings {
         /// Most one-shot voices playing at once; a barrage beyond it drops its oldest.
         size_t maxVoices = 32;
+        /// Most voices of one clip at once; a start beyond it is skipped.
+        size_t maxVoicesPerClip = 4;
+        /// The level the leveller keeps the mix under (the clips' own ceiling of -1 dBFS,
+        /// so that a lone clip passes untouched), and the seconds its gain takes to come
+        /// back most of the way (to within 1/e) once the mix is quieter.
+        float ceiling = 0.8913f;
+        float release = 0.3f;
     };
-    /// Below this level the sum passes untouched; above it, it bends smoothly towards 1.
-    /// Clips peak lower than this, so only overlapping sounds can reach it.
-    static constexpr float kLimiterKnee = 0.9f;
 
     Mixer() : Mixer(Settings{}) {}
     explicit Mixer(Settings settings);
@@ -66,9 +84,11 @@ public:
     bool IsAlive(SourceId source) const;
 
     /// Starts `clip` once on `source`, on top of whatever it plays. Volume is clamped to
-    /// [0, 16] and pitch to [1/16, 16] (a non-number gives 0 and 1). False when the source
-    /// is dead or the clip is null.
-    bool PlayOneShot(SourceId source, ClipPtr clip, float volume = 1.0f, float pitch = 1.0f);
+    /// [0, 16], pitch to [1/16, 16] and pan (−1 left, 0 middle, 1 right) to [−1, 1] (a
+    /// non-number gives 0, 1 and 0). False when the source is dead, the clip is null or the
+    /// clip already plays on its most voices.
+    bool PlayOneShot(SourceId source, ClipPtr clip, float volume = 1.0f, float pitch = 1.0f,
+                     float pan = 0.0f);
 
     /// The clip the source loops. Changing it while looping restarts from the new clip's
     /// start; a null clip stops the loop.
@@ -112,6 +132,7 @@ private:
         SourceId source;
         float volume;
         float pitch;
+        float pan;
         double position;
     };
 
@@ -119,7 +140,7 @@ private:
     const Source* Find(SourceId id) const;
     float Gain(const Source& source, float volume) const;
     void CountStart(const AudioClip& clip);
-    void Limit(std::span<float> stereo);
+    void Level(std::span<float> stereo);
 
     mutable std::mutex mutex_;
     Settings settings_;
@@ -128,6 +149,7 @@ private:
     std::vector<Voice> voices_; // oldest first
     float masterVolume_ = 1.0f;
     bool masterMuted_ = false;
+    float levelLack_ = 0.0f; // the leveller's gain is 1 minus this
     MixReport report_;
 };
 

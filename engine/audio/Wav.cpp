@@ -1,5 +1,6 @@
 #include "engine/audio/Wav.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -215,6 +216,43 @@ AudioClip LoadWav(const std::filesystem::path& file) {
     if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size)))
         throw AudioError(shown + ": cannot read");
     return Parser(bytes, file.stem().string(), shown).Decode();
+}
+
+namespace {
+void PutLe(std::vector<char>& out, uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
+}
+} // namespace
+
+void SaveWav(const std::filesystem::path& file, std::span<const float> stereo) {
+    constexpr uint32_t kChannels = 2, kBytesPerSample = 2;
+    const auto dataBytes = static_cast<uint32_t>(stereo.size() / 2 * 2 * kBytesPerSample);
+    std::vector<char> out;
+    out.reserve(44 + dataBytes);
+    out.insert(out.end(), {'R', 'I', 'F', 'F'});
+    PutLe(out, 36 + dataBytes, 4);
+    out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    PutLe(out, 16, 4);
+    PutLe(out, 1, 2); // PCM
+    PutLe(out, kChannels, 2);
+    PutLe(out, kMixRate, 4);
+    PutLe(out, kMixRate * kChannels * kBytesPerSample, 4);
+    PutLe(out, kChannels * kBytesPerSample, 2);
+    PutLe(out, 8 * kBytesPerSample, 2);
+    out.insert(out.end(), {'d', 'a', 't', 'a'});
+    PutLe(out, dataBytes, 4);
+    for (size_t i = 0; i < stereo.size() / 2 * 2; ++i) {
+        const float x = std::isnan(stereo[i]) ? 0.0f : std::clamp(stereo[i], -1.0f, 1.0f);
+        // Scaled as the reader scales back (by 32768), full scale held at the largest code.
+        const auto sample = static_cast<int16_t>(std::min(std::lround(x * 32768.0f), 32767L));
+        PutLe(out, static_cast<uint16_t>(sample), 2);
+    }
+    std::ofstream f(file, std::ios::binary);
+    f.write(out.data(), static_cast<std::streamsize>(out.size()));
+    f.close(); // what is still buffered fails here on a full disk
+    if (!f)
+        throw AudioError(file.string() + ": cannot write");
 }
 
 } // namespace sm

@@ -109,6 +109,10 @@ void BoxCollider::Describe(Fields<BoxCollider>& f) {
     f.Field("size", &BoxCollider::size);
 }
 
+Bounds BoxCollider::BoxBounds() const {
+    return Bounds{center, glm::abs(size) * 0.5f}.Transformed(GetTransform().LocalToWorld());
+}
+
 ColliderDesc BoxCollider::Shape(const Vec3& scale) const {
     return ColliderDesc::Box(center * scale, glm::abs(size) * scale);
 }

@@ -4,11 +4,10 @@
 // follows its object when code moves it. Sizes follow the object's scale when it is enabled.
 
 #include "engine/physics/PhysicsSystem.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/scene/Component.h"
 
 namespace sm {
-
-class Rigidbody;
 
 class Collider : public Component {
 public:
@@ -64,6 +63,10 @@ public:
     Vec3 center{0};
     Vec3 size{1};
     static void Describe(Fields<BoxCollider>& f);
+    /// The world-aligned box around this box where its object stands, whether or not it is in
+    /// the physics world: a switched-off box marks out a volume for code without taking part
+    /// in contacts, triggers or queries.
+    Bounds BoxBounds() const;
 
 protected:
     ColliderDesc Shape(const Vec3& scale) const override;

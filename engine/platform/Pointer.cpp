@@ -1,5 +1,7 @@
 #include "engine/platform/Pointer.h"
 
+#include <utility>
+
 namespace sm {
 
 void Pointer::Down(Vec2 position) {
@@ -14,7 +16,17 @@ void Pointer::Up(Vec2 position) {
     queue_.push_back({Kind::Up, position});
 }
 
+void Pointer::Scroll(float notches) {
+    pendingScroll_ += notches;
+}
+
+void Pointer::Pinch(float ratio) {
+    pendingPinch_ *= ratio;
+}
+
 void Pointer::BeginFrame() {
+    scroll_ = std::exchange(pendingScroll_, 0.0f);
+    pinch_ = std::exchange(pendingPinch_, 1.0f);
     wentDown_ = wentUp_ = false;
     while (!queue_.empty()) {
         const Event event = queue_.front();

@@ -131,7 +131,7 @@ void BuildingBlock::Shatter(int damage) {
         pool->NewObject(_firePSPrefab.Get(), self.Position(), math::Identity());
 
     if (AudioController* audio = AudioController::Controller.Get())
-        audio->BuildingBreak();
+        audio->BuildingBreakAt(self.Position());
 
     DetonateChargesUnder();
     GetGameObject().SetActive(false);

@@ -1,6 +1,7 @@
 #include "game/frame/Game.h"
 
 #include "engine/scene/Engine.h"
+#include "game/input/CameraDrag.h"
 #include "game/input/InputProcess.h"
 
 namespace sm {
@@ -27,7 +28,7 @@ void Game::RestartLevel(int index) {
 void Game::EnableInput(bool enable) {
     if (InputProcess* input = _inputProcess.Get())
         input->SetEnabled(enable);
-    if (Component* drag = _cameraDrag.Get())
+    if (CameraDrag* drag = _cameraDrag.Get())
         drag->SetEnabled(enable);
 }
 

@@ -8,6 +8,7 @@
 
 namespace sm {
 
+class CameraDrag;
 class InputProcess;
 
 class Game : public Component {
@@ -15,8 +16,8 @@ public:
     static constexpr const char* kTypeName = "Game";
 
     Ref<InputProcess> _inputProcess;
-    /// The camera drag; any component, switched with the input.
-    Ref<Component> _cameraDrag;
+    /// The camera drag, switched with the input.
+    Ref<CameraDrag> _cameraDrag;
     /// One city template per layout.
     std::vector<Ref<GameObject>> _cities;
     /// One ground object per layout, parallel to _cities.

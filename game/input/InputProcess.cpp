@@ -4,6 +4,7 @@
 #include "engine/ui/UiSystem.h"
 #include "game/frame/PoolManager.h"
 #include "game/input/ProjectileDropPosition.h"
+#include "game/weapons/ParticleBeam.h"
 
 namespace sm {
 
@@ -38,6 +39,20 @@ bool InputProcess::IsMouseOverUI() {
     return !hits.empty();
 }
 
+bool InputProcess::IsProcessing() {
+    const ParticleBeam* beam = ParticleBeam::Instance.Get();
+    return (beam && beam->IsActive()) || HoldsAShot() || IsMouseOverUI();
+}
+
+bool InputProcess::HoldsAShot() const {
+    if (!GetEngine().GetPointer().Held())
+        return false;
+    const WeaponSelector* menu = _menu.Get();
+    const bool aiming =
+        _projectile && _projectile->_releaseToFire && !(menu && menu->CoolingDown(_weaponIndex));
+    return pressFired_ || aiming;
+}
+
 void InputProcess::SetProjectile(WeaponBase* projectile, int weaponIndex) {
     _weaponIndex = weaponIndex;
     _setWeapon = true;
@@ -53,11 +68,13 @@ void InputProcess::OnUpdate() {
 
 void InputProcess::PressStep() {
     const Pointer& p = GetEngine().GetPointer();
-    if (IsMouseOverUI() || !p.WentDown())
+    if (!p.WentDown())
+        return;
+    pressFired_ = false;
+    if (IsMouseOverUI())
         return;
     _mouseDown = p.Position();
-    if (_projectile && !_projectile->_releaseToFire)
-        Fire();
+    pressFired_ = _projectile && !_projectile->_releaseToFire && Fire();
 }
 
 void InputProcess::HeldStep() {
@@ -79,10 +96,10 @@ void InputProcess::ReleaseStep() {
         Fire();
 }
 
-void InputProcess::Fire() {
+bool InputProcess::Fire() {
     WeaponSelector* menu = _menu.Get();
     if (_setWeapon || !_projectile || (menu && menu->CoolingDown(_weaponIndex)))
-        return;
+        return false;
     if (menu)
         menu->SetCooldown(_weaponIndex);
     Vec2 pointer = PointerPosition();
@@ -90,12 +107,13 @@ void InputProcess::Fire() {
         MoveDropPosition(pointer);
     PoolManager* pool = PoolManager::Instance.Get();
     if (!pool)
-        return;
+        return false;
     WeaponBase* weapon = pool->NewObject(_projectile.Get(), Vec3(0), math::Identity());
     if (!weapon)
-        return;
+        return false;
     ++fired_[_projectile->GetGameObject().Name()];
     weapon->FireWeapon(*this);
+    return true;
 }
 
 void InputProcess::MoveDropPosition(Vec2 p) {

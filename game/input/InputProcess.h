@@ -55,6 +55,10 @@ public:
     /// Whether the pointer is over an element of the interface (of `_raycaster`'s canvas
     /// when one is set).
     bool IsMouseOverUI();
+    /// Whether the pointer is busy with something other than the camera: the particle beam is
+    /// on, the press being held fired a weapon or aims one, or the pointer is over the
+    /// interface.
+    bool IsProcessing();
     void SetProjectile(WeaponBase* projectile, int weaponIndex);
 
     /// Shots fired, by weapon name (for the run report).
@@ -64,11 +68,16 @@ private:
     void PressStep();
     void HeldStep();
     void ReleaseStep();
-    void Fire();
+    /// Whether a shot left: a weapon was taken from the pool and fired.
+    bool Fire();
+    /// The held press fired a weapon, or aims a fire-on-release weapon that is ready.
+    bool HoldsAShot() const;
     void MoveDropPosition(Vec2 pointer);
     Vec2 PointerPosition() const;
 
     std::map<std::string, int> fired_;
+    /// The last press fired a weapon.
+    bool pressFired_ = false;
 };
 
 } // namespace sm

@@ -114,8 +114,7 @@ void Car::Destroy() {
         pool->NewObject(_explosion.Get(), at, t.Rotation());
     Blast(at);
     ShakeManager::_shakeIntensity += _shakeAmount;
-    if (AudioController* audio = AudioController::Controller.Get())
-        audio->PlaySound(_explosionSound);
+    AudioController::PlayAt(_explosionSound, at);
     Tally::Count(GetScene(), "carsExploded");
     Recycle();
     // A wreck tumbles; the freedom stays with the instance when the pool hands it out again.

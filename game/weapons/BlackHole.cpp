@@ -4,6 +4,7 @@
 #include "engine/core/Time.h"
 #include "engine/scene/Engine.h"
 #include "game/frame/AudioController.h"
+#include "game/frame/ShakeManager.h"
 
 #include <glm/geometric.hpp>
 
@@ -51,6 +52,7 @@ void BlackHole::FireWeapon(InputProcess& inputProcess) {
         audio->PlaySound(_sound);
     if (Transform* camera = CameraTransform())
         _originalPos = camera->Position();
+    shakeRest_ = ShakeManager::_startPos;
     _currentLength = _length;
 }
 
@@ -75,6 +77,7 @@ void BlackHole::OnFixedUpdate() {
         Grow(PullShare(), (c > L * 0.5f ? L - c : c) / kShakeDivisor);
     } else {
         PlaceCamera(_originalPos);
+        ShakeManager::_startPos = shakeRest_;
         if (!recycleAsked_) {
             recycleAsked_ = true;
             particles_.Stop();

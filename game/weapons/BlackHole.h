@@ -67,6 +67,9 @@ private:
 
     ParticleGroup particles_;
     Vec3 sphereScale_{1};
+    /// The shake's rest when fired: a pan during the hole's life moves it with the camera,
+    /// and the camera goes back to its firing place at the end.
+    Vec3 shakeRest_{0};
     bool recycleAsked_ = false;
 };
 

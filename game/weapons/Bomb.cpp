@@ -151,9 +151,10 @@ void Bomb::OnCollisionEnter(const Collision& collision) {
 }
 
 void Bomb::ExplodeOnContact(const Collision& collision) {
-    if (AudioController* audio = AudioController::Controller.Get())
-        audio->PlaySound(_explosion);
-    Blast(collision.contacts.empty() ? GetTransform().Position() : collision.contacts[0].point);
+    const Vec3 at =
+        collision.contacts.empty() ? GetTransform().Position() : collision.contacts[0].point;
+    AudioController::PlayAt(_explosion, at);
+    Blast(at);
     if (PoolManager* pool = PoolManager::Instance.Get())
         pool->NewObject(_BlastPsPrefab.Get(), GetTransform().Position(), math::Identity());
     if (_changeSky) {

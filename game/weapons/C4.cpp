@@ -100,7 +100,7 @@ void C4::Detonate() {
     Blast(GetTransform().Position());
     _alive = false;
     CancelInvoke("Beep");
-    AudioController::Play(_explosion);
+    AudioController::PlayAt(_explosion, GetTransform().Position());
     ShakeManager::_shakeIntensity += _shakeAmount;
     if (PoolManager* pool = PoolManager::Instance.Get())
         pool->NewObject(_BlastPsPrefab.Get(), GetTransform().Position(), math::Identity());

@@ -6,6 +6,7 @@
 #include "game/city/DebrisManager.h"
 #include "game/frame/AudioController.h"
 #include "game/frame/Layers.h"
+#include "game/frame/ShakeManager.h"
 #include "game/frame/Tally.h"
 
 #include <algorithm>
@@ -75,6 +76,8 @@ Routine EarthQuake::StartEarthQuake() {
     float p = _startEarthQuakePower, a = _cameraStartShakePower;
     const Transform* camera = CameraTransform();
     const Vec3 start = camera ? camera->Position() : Vec3(0);
+    // A pan during the quake moves the shake's rest with the camera; both go back.
+    const Vec3 shakeRest = ShakeManager::_startPos;
     while (GetTime().GameTime() < end) {
         Jolt(p);
         if (Transform* moved = CameraTransform())
@@ -86,6 +89,7 @@ Routine EarthQuake::StartEarthQuake() {
     }
     if (Transform* moved = CameraTransform())
         moved->SetPosition(start);
+    ShakeManager::_startPos = shakeRest;
     dust_.Stop();
     Recycle();
 }

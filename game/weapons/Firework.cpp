@@ -57,7 +57,7 @@ void Firework::Burst() {
     if (PoolManager* pool = PoolManager::Instance.Get())
         pool->NewObject(_explosion.Get(), at, math::Identity());
     Blast(at);
-    AudioController::Play(_soundEffect);
+    AudioController::PlayAt(_soundEffect, at);
     Recycle();
 }
 

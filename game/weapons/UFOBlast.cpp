@@ -37,9 +37,10 @@ void UFOBlast::OnCollisionEnter(const Collision& collision) {
     if (!_alive)
         return;
     _alive = false;
-    if (AudioController* audio = AudioController::Controller.Get())
-        audio->PlaySound(_explosion);
-    Blast(collision.contacts.empty() ? GetTransform().Position() : collision.contacts[0].point);
+    const Vec3 at =
+        collision.contacts.empty() ? GetTransform().Position() : collision.contacts[0].point;
+    AudioController::PlayAt(_explosion, at);
+    Blast(at);
     if (PoolManager* pool = PoolManager::Instance.Get())
         pool->NewObject(_BlastPsPrefab.Get(), GetTransform().Position(), math::Identity());
     ShakeManager::_shakeIntensity += _shakeAmount;

@@ -14,6 +14,7 @@
 #include "game/weapons/Hurricane.h"
 #include "game/weapons/Lightning.h"
 #include "game/weapons/LightningWeapon.h"
+#include "game/weapons/Monster.h"
 #include "game/weapons/ParticleBeam.h"
 #include "game/weapons/ParticleBeamWeapon.h"
 #include "game/weapons/TentacleGrip.h"
@@ -61,6 +62,8 @@ void RegisterWeapons(LevelData& data) {
     data.Register<UfoDestroyed>();
     data.Register<Lightning>();
     data.Register<LightningWeapon>();
+    data.Register<Monster>();
+    data.RegisterClones<Monster>({"_DebrisPsPrefab"});
     data.Register<Tentacles>();
     data.Register<TentacleGrip>();
 }

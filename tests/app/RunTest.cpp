@@ -1,4 +1,6 @@
 #include "app/Run.h"
+#include "engine/audio/Mixer.h"
+#include "engine/audio/Wav.h"
 #include "engine/core/Log.h"
 #include "engine/data/LevelData.h"
 #include "engine/scene/GameObject.h"
@@ -8,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
@@ -196,7 +200,7 @@ TEST(Script, BadScriptsAreRefusedBeforeTheRun) {
         {"not a list", R"({"t": 1})", {"s.json", "a list of events"}},
         {"unknown kind",
          R"([{"t": 1, "do": "jump", "at": [1, 1]}])",
-         {"/0/do", "down, move, up, tap or press", "jump"}},
+         {"/0/do", "down, move, up, tap, press, scroll or pinch", "jump"}},
         {"no time", R"([{"do": "tap", "at": [1, 1]}])", {"/0/t", "time"}},
         {"negative time",
          R"([{"t": -1, "do": "tap", "at": [1, 1]}])",
@@ -205,6 +209,14 @@ TEST(Script, BadScriptsAreRefusedBeforeTheRun) {
         {"short place", R"([{"t": 1, "do": "tap", "at": [1]}])", {"/0/at", "[x, y]"}},
         {"press without a name", R"([{"t": 1, "do": "press"}])", {"/0", "name"}},
         {"unknown key", R"([{"t": 1, "do": "tap", "at": [1, 1], "speed": 3}])", {"/0/speed"}},
+        {"scroll without notches", R"([{"t": 1, "do": "scroll"}])", {"/0/by", "wheel notches"}},
+        {"scroll at a place",
+         R"([{"t": 1, "do": "scroll", "by": 1, "at": [1, 1]}])",
+         {"/0", "\"by\" only"}},
+        {"pinch to nothing", R"([{"t": 1, "do": "pinch", "by": 0}])", {"/0/by", "0.01 to 100"}},
+        {"tap by",
+         R"([{"t": 1, "do": "tap", "at": [1, 1], "by": 2}])",
+         {"/0/by", "scroll and pinch"}},
         {"not JSON", "[{]", {"s.json", "not valid JSON"}},
         {"session without events", R"({"seed": 1})", {"s.json", "\"events\""}},
         {"unknown session key", R"({"speed": 2, "events": []})", {"/speed", "frameMicros"}},
@@ -248,6 +260,10 @@ TEST(Script, ARecordedSessionReadsBackAsWritten) {
                                {1234.5678901234, ScriptEvent::Kind::Move, Vec2(1e-3f, 719.5f)},
                                {1234.6, ScriptEvent::Kind::Up, Vec2(3, 4)}})
         recorded.events.push_back({t, recorded.events.size(), kind, at, std::nullopt, ""});
+    for (auto [kind, by] :
+         {std::pair{ScriptEvent::Kind::Scroll, -2.5f}, {ScriptEvent::Kind::Pinch, 1.125f}})
+        recorded.events.push_back(
+            {1235, recorded.events.size(), kind, std::nullopt, std::nullopt, "", by});
 
     Script read = ParseScript(WriteScript(recorded), "r.json");
     EXPECT_EQ(read.seed, recorded.seed);
@@ -260,6 +276,7 @@ TEST(Script, ARecordedSessionReadsBackAsWritten) {
         EXPECT_EQ(read.events[i].t, recorded.events[i].t) << "times are kept whole";
         EXPECT_EQ(read.events[i].kind, recorded.events[i].kind);
         EXPECT_EQ(read.events[i].at, recorded.events[i].at);
+        EXPECT_EQ(read.events[i].by, recorded.events[i].by);
     }
     // The frame durations a window measures are kept to the microsecond, and both sides step
     // by the same float.
@@ -284,6 +301,7 @@ TEST(Options, BadCommandLinesAreRefused) {
                                                        {"--measure-from", "soon"},
                                                        {"--city", "-1"},
                                                        {"--headless", "--record", "r.json"},
+                                                       {"--audio-out", "mix.wav"},
                                                        {"--wat"}};
     for (auto& args : bad)
         EXPECT_THROW(ParseOptions(args), UsageError) << args[0];
@@ -338,6 +356,37 @@ TEST(Binary, AReportThatCannotBeWrittenFailsTheRun) {
     std::string out;
     EXPECT_EQ(RunBinary("--headless --frames 1 --no-render --report /dev/full", out), 1) << out;
     EXPECT_NE(out.find("could not write the report to /dev/full"), std::string::npos) << out;
+}
+
+// A bomb on the city, heard: the mix goes to a WAV file of the run's length and the report
+// says how loud it was; a file that cannot be written fails the run, the report still kept.
+TEST(Binary, TheMixOfAHeadlessRunIsWrittenAndMeasured) {
+    test::TempDir dir;
+    std::ofstream(dir / "bomb.json")
+        << R"([{"t": 0.3, "do": "press", "name": "Bomb"}, {"t": 0.5, "do": "tap", "at": [640, 300]}])";
+    const std::string run = "--headless --no-render --seconds 3 --script " + (dir / "bomb.json") +
+                            " --report " + (dir / "r.json");
+    std::string out;
+    ASSERT_EQ(RunBinary(run + " --audio-out " + (dir / "mix.wav"), out), 0) << out;
+    const AudioClip mix = LoadWav(dir / "mix.wav");
+    EXPECT_EQ(mix.Channels(), 2);
+    EXPECT_EQ(mix.Frames(), 3u * kMixRate);
+    const float loudest =
+        *std::max_element(mix.Samples().begin(), mix.Samples().end(),
+                          [](float a, float b) { return std::abs(a) < std::abs(b); });
+    Json r = Json::parse(std::ifstream(dir / "r.json"));
+    EXPECT_GT(std::abs(loudest), 0.05f) << "the bomb is heard";
+    EXPECT_LE(std::abs(loudest), r["audio"]["peak"].get<float>() + 1e-4f);
+    EXPECT_LE(r["audio"]["peak"].get<float>(), Mixer::Settings{}.ceiling + 1e-4f);
+    ASSERT_TRUE(r["audio"]["loudnessLufs"].is_number()) << r["audio"];
+    EXPECT_GT(r["audio"]["loudnessLufs"].get<double>(), -50);
+    EXPECT_LT(r["audio"]["loudnessLufs"].get<double>(), 0);
+
+    ASSERT_EQ(RunBinary(run + " --audio-out /dev/full", out), 1) << out;
+    EXPECT_NE(out.find("/dev/full: cannot write"), std::string::npos) << out;
+    r = Json::parse(std::ifstream(dir / "r.json"));
+    EXPECT_EQ(r["audio"]["fileError"], "/dev/full: cannot write");
+    EXPECT_TRUE(r["audio"]["loudnessLufs"].is_number()) << "the rest of the report stands";
 }
 
 TEST(Binary, HelpNamesEveryOptionOfAHeadlessRun) {

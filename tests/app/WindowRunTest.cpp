@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <glm/geometric.hpp>
+
 #include <filesystem>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -61,23 +63,46 @@ TEST(PointerInput, MouseAndFirstFingerInPixelsFromTheBottomLeft) {
     EXPECT_TRUE(feed(Finger(SDL_FINGERDOWN, 1, 0.5f, 0.5f, SDL_MOUSE_TOUCHID)));
     EXPECT_FALSE(pointer.Held());
 
-    // The first finger leads; a second one is ignored while it is down.
+    // The first finger leads; a second one moves no pointer while it is down: the two pinch.
     feed(Finger(SDL_FINGERDOWN, 7, 0.25f, 0.25f));
     EXPECT_TRUE(pointer.WentDown());
     EXPECT_EQ(pointer.Position(), Vec2(50, 75));
     feed(Finger(SDL_FINGERDOWN, 8, 0.9f, 0.9f));
+    EXPECT_EQ(pointer.PinchRatio(), 1);
     feed(Finger(SDL_FINGERMOTION, 8, 0.8f, 0.8f));
+    EXPECT_NEAR(pointer.PinchRatio(),
+                glm::distance(Vec2(50, 75), Vec2(160, 20)) /
+                    glm::distance(Vec2(50, 75), Vec2(180, 10)),
+                1e-5f);
+    feed(Finger(SDL_FINGERMOTION, 7, 0.3f, 0.25f));
+    EXPECT_EQ(pointer.Position(), Vec2(50, 75)) << "the first finger pinches too";
+    EXPECT_NEAR(pointer.PinchRatio(),
+                glm::distance(Vec2(60, 75), Vec2(160, 20)) /
+                    glm::distance(Vec2(50, 75), Vec2(160, 20)),
+                1e-5f);
     feed(Finger(SDL_FINGERUP, 8, 0.8f, 0.8f));
     EXPECT_TRUE(pointer.Held());
     EXPECT_EQ(pointer.Position(), Vec2(50, 75));
     feed(Finger(SDL_FINGERMOTION, 7, 0.5f, 0.75f));
-    EXPECT_EQ(pointer.Position(), Vec2(100, 25));
+    EXPECT_EQ(pointer.Position(), Vec2(100, 25)) << "alone again, it moves the pointer";
+    EXPECT_EQ(pointer.PinchRatio(), 1);
     feed(Finger(SDL_FINGERUP, 7, 0.5f, 0.75f));
     EXPECT_TRUE(pointer.WentUp());
     // With the first one up, the next finger down leads.
     feed(Finger(SDL_FINGERDOWN, 8, 1.0f, 1.0f));
     EXPECT_TRUE(pointer.WentDown());
     EXPECT_EQ(pointer.Position(), Vec2(200, 0));
+
+    // The wheel, in notches away from the player whichever way the system turns it.
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.preciseY = 1.5f;
+    EXPECT_TRUE(feed(wheel));
+    EXPECT_EQ(pointer.ScrollNotches(), 1.5f);
+    wheel.wheel.direction = SDL_MOUSEWHEEL_FLIPPED;
+    feed(wheel);
+    EXPECT_EQ(pointer.ScrollNotches(), -1.5f);
+    EXPECT_TRUE(pointer.Held()) << "scrolling leaves the button alone";
 }
 
 class OffscreenWindowRun : public ::testing::Test {

@@ -102,28 +102,74 @@ TEST(MixerSum, StereoClipsKeepTheirChannels) {
     }
 }
 
-TEST(MixerSum, TheLimiterOnlyTouchesWhatWouldClip) {
+TEST(MixerSum, TheLevellerKeepsTheMixUnderItsCeilingAndComesBackOverItsRelease) {
     auto mixOf = [](int voices, float level) {
         Mixer mixer;
         const SourceId source = mixer.CreateSource();
         for (int v = 0; v < voices; ++v)
-            mixer.PlayOneShot(source, test::ConstantClip("shot", 100, level));
+            mixer.PlayOneShot(source, test::ConstantClip("shot" + std::to_string(v), 100, level));
         const float x = Render(mixer, 1)[0];
         return std::pair{x, mixer.Report()};
     };
-    // A clip at the recipes' ceiling of -1 dBFS passes bit for bit.
-    const float ceiling = std::pow(10.0f, -1.0f / 20.0f);
+    // A clip at the recipes' ceiling of -1 dBFS passes bit for bit, and so do sums under it.
+    const float ceiling = Mixer::Settings{}.ceiling;
     EXPECT_EQ(mixOf(1, ceiling).first, ceiling);
-
-    // Sums below the knee are exact; above it they bend under full scale, louder still louder.
     EXPECT_EQ(mixOf(2, 0.3f).first, 0.6f);
-    EXPECT_EQ(mixOf(2, 0.3f).second.samplesLimited, 0u);
+    EXPECT_EQ(mixOf(2, 0.3f).second.framesLevelled, 0u);
+    // A louder sum is turned down to the ceiling in the very frame it would pass it.
     const auto [four, report] = mixOf(4, 0.3f);
-    EXPECT_GT(report.samplesLimited, 0u);
-    EXPECT_NEAR(report.peak, 1.2f, 1e-6f);
-    EXPECT_GT(four, mixOf(3, 0.3f).first);
-    EXPECT_LT(four, 1.0f);
-    EXPECT_LE(mixOf(16, ceiling).first, 1.0f);
+    EXPECT_NEAR(four, ceiling, 1e-6f);
+    EXPECT_NEAR(report.sumPeak, 1.2f, 1e-6f);
+    EXPECT_NEAR(report.peak, ceiling, 1e-6f);
+    EXPECT_NEAR(report.leastGain, ceiling / 1.2f, 1e-6f);
+    EXPECT_NEAR(mixOf(16, ceiling).first, ceiling, 1e-6f);
+
+    // After a burst at twice the ceiling, a quiet clip comes back up: after one release time
+    // its gain has made up all but 1/e of what it lacked, and a while later all of it.
+    Mixer mixer;
+    const SourceId source = mixer.CreateSource();
+    mixer.PlayOneShot(source, test::ConstantClip("burst", 10, 2 * ceiling));
+    mixer.PlayOneShot(source, test::ConstantClip("quiet", 48000 * 4, 0.1f));
+    const std::vector<float> out = Render(mixer, 48000 * 4);
+    const auto release = static_cast<size_t>(Mixer::Settings{}.release * 48000);
+    const float lacked = 1 - ceiling / (2 * ceiling + 0.1f);
+    EXPECT_NEAR(1 - out[2 * (10 + release)] / 0.1f, lacked / std::exp(1.0f), 0.01f);
+    EXPECT_EQ(out[2 * (48000 * 4 - 1)], 0.1f) << "levelled no more";
+}
+
+TEST(MixerSum, AClipPlaysOnItsMostVoicesAndFurtherStartsAreSkipped) {
+    Mixer mixer(Mixer::Settings{32, 3});
+    const SourceId source = mixer.CreateSource();
+    const ClipPtr boom = test::ConstantClip("boom", 1000, 0.1f);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(mixer.PlayOneShot(source, boom), i < 3) << "start " << i;
+    EXPECT_TRUE(mixer.PlayOneShot(source, test::ConstantClip("crack", 1000, 0.05f)))
+        << "another clip still plays";
+    EXPECT_NEAR(Render(mixer, 1)[0], 0.35f, 1e-6f);
+    EXPECT_EQ(mixer.Report().voicesSkipped, 2u);
+    Render(mixer, 1000);
+    EXPECT_TRUE(mixer.PlayOneShot(source, boom)) << "once they have ended, it plays again";
+}
+
+TEST(MixerSum, APannedVoiceTurnsTheFarSideDownAndNeverTheNearSideUp) {
+    struct Case {
+        float pan, left, right;
+    };
+    const Case cases[] = {{0, 0.5f, 0.5f},
+                          {1, 0, 0.5f},
+                          {-1, 0.5f, 0},
+                          {0.5f, 0.25f, 0.5f},
+                          {-0.25f, 0.5f, 0.375f},
+                          {9, 0, 0.5f},
+                          {std::numeric_limits<float>::quiet_NaN(), 0.5f, 0.5f}};
+    for (const Case& c : cases) {
+        Mixer mixer;
+        const SourceId source = mixer.CreateSource();
+        mixer.PlayOneShot(source, test::ConstantClip("boom", 10, 0.5f), 1, 1, c.pan);
+        const std::vector<float> out = Render(mixer, 1);
+        EXPECT_FLOAT_EQ(out[0], c.left) << "pan " << c.pan;
+        EXPECT_FLOAT_EQ(out[1], c.right) << "pan " << c.pan;
+    }
 }
 
 TEST(MixerMute, SilencesASourceOrEverythingWhileTimeRunsOn) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -181,6 +182,22 @@ INSTANTIATE_TEST_SUITE_P(
                       RoundTrip{"Pcm32Mono32k", 1, 32, 1, 32000, false, 2e-3f},
                       RoundTrip{"Pcm8Mono8k", 1, 8, 1, 8000, false, 0.06f}),
     [](const auto& info) { return std::string(info.param.label); });
+
+TEST(Wav, AMixSavedReadsBackWithinA16BitStep) {
+    test::TempDir dir;
+    std::vector<float> stereo;
+    for (int i = 0; i < 480; ++i) {
+        stereo.push_back(std::sin(i * 0.1f) * 0.7f);
+        stereo.push_back(i % 2 ? 1.5f : -1.5f); // past full scale: held at it
+    }
+    SaveWav(dir / "mix.wav", stereo);
+    const AudioClip back = LoadWav(dir / "mix.wav");
+    ASSERT_EQ(back.Channels(), 2);
+    ASSERT_EQ(back.Frames(), 480u);
+    for (size_t i = 0; i < stereo.size(); ++i)
+        ASSERT_NEAR(back.Samples()[i], std::clamp(stereo[i], -1.0f, 1.0f), 1.0f / 32768) << i;
+    EXPECT_THROW(SaveWav(std::filesystem::path(dir / "no") / "mix.wav", stereo), AudioError);
+}
 
 TEST(Wav, LoadsFromAFileNamedAfterItsStem) {
     WavBuilder wav;

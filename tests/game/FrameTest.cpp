@@ -47,7 +47,9 @@ TEST_F(AudioFixture, SoundsPlayAtARandomPitchUntilMuted) {
         EXPECT_LE(pitch, 1.05f);
     }
     MixReport before = Sound();
-    EXPECT_EQ(before.startedByClip["boom"] + before.startedByClip["crack"], 20u);
+    // Twenty at once: each starts, or is skipped where its clip plays on its most voices.
+    EXPECT_EQ(before.startedByClip["boom"] + before.startedByClip["crack"] + before.voicesSkipped,
+              20u);
     EXPECT_GT(before.startedByClip["boom"], 0u);
     EXPECT_GT(before.startedByClip["crack"], 0u);
 

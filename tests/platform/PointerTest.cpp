@@ -44,6 +44,24 @@ TEST(Pointer, TapWithinOneFrameIsSeenAsPressThenRelease) {
                           });
 }
 
+TEST(Pointer, AFramesScrollsAddUpAndPinchesMultiplyWithoutWaitingForAPress) {
+    Pointer pointer;
+    pointer.Down({1, 1});
+    pointer.Up({1, 1});
+    pointer.Scroll(2);
+    pointer.Scroll(-0.5f);
+    pointer.Pinch(2);
+    pointer.Pinch(0.75f);
+    pointer.BeginFrame();
+    EXPECT_TRUE(pointer.WentDown());
+    EXPECT_EQ(pointer.ScrollNotches(), 1.5f);
+    EXPECT_EQ(pointer.PinchRatio(), 1.5f);
+    pointer.BeginFrame(); // the release's frame: the gestures were all taken before
+    EXPECT_TRUE(pointer.WentUp());
+    EXPECT_EQ(pointer.ScrollNotches(), 0);
+    EXPECT_EQ(pointer.PinchRatio(), 1);
+}
+
 TEST(Pointer, HeldFromPressUntilTheFrameOfRelease) {
     Pointer pointer;
     pointer.Down({5, 5});
