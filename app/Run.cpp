@@ -6,6 +6,7 @@
 #include "content/ContentModule.h"
 #include "content/ScaledEffects.h"
 #include "content/Volcano.h"
+#include "content/Tentacles.h"
 
 #include "engine/audio/AudioModule.h"
 #include "engine/audio/Loudness.h"
@@ -71,6 +72,7 @@ void InstallModules(Engine& engine, const std::filesystem::path& dataDir, bool h
     RegisterScaledEffects(data);
     RegisterCableTemplates(data);
     RegisterCarTemplates(data);
+    RegisterTentacleTemplates(data);
     InstallGame(engine, data);
     // After the installers of both systems, so that each new scene has them.
     engine.AddSystemInstaller(ConnectDrawingToPhysics);

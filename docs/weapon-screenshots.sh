@@ -51,3 +51,4 @@ shoot Monster 15.5 "$tap" 0
 shoot Portal 3.0 '{"t": 0.9, "do": "tap", "at": [640, 640]}, {"t": 1.5, "do": "tap", "at": [330, 640]}, {"t": 1.8, "do": "press", "name": "Bomb"}, {"t": 2.1, "do": "tap", "at": [640, 300]}' 0
 shoot Portal 3.2 '{"t": 0.9, "do": "tap", "at": [235, 560]}, {"t": 1.5, "do": "tap", "at": [960, 470]}, {"t": 1.8, "do": "press", "name": "Bomb"}, {"t": 2.1, "do": "tap", "at": [640, 300]}' 9
 shoot Volcano 10.9 "$tap"
+shoot Tentacles 9.0 "$tap"

@@ -20,6 +20,8 @@
 #include "game/weapons/Portal.h"
 #include "game/weapons/PortalController.h"
 #include "game/weapons/PortalWeapon.h"
+#include "game/weapons/TentacleGrip.h"
+#include "game/weapons/Tentacles.h"
 #include "game/weapons/Tornado.h"
 #include "game/weapons/Tsunami.h"
 #include "game/weapons/UFO.h"
@@ -73,6 +75,8 @@ void RegisterWeapons(LevelData& data) {
     data.RegisterClones<Volcano>({"_fireBall"});
     data.Register<Fireball>();
     data.RegisterClones<Fireball>({"_impactEffect"});
+    data.Register<Tentacles>();
+    data.Register<TentacleGrip>();
 }
 
 } // namespace sm
