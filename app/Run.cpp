@@ -1,9 +1,12 @@
 #include "app/Run.h"
 
+#include "content/CableTemplates.h"
 #include "content/CarTemplates.h"
 #include "content/CityTemplates.h"
 #include "content/ContentModule.h"
 #include "content/ScaledEffects.h"
+#include "content/Volcano.h"
+#include "content/Tentacles.h"
 
 #include "engine/audio/AudioModule.h"
 #include "engine/audio/Loudness.h"
@@ -14,6 +17,7 @@
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/RenderModule.h"
+#include "engine/render/RenderService.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/UiModule.h"
 #include "game/GameModule.h"
@@ -63,9 +67,12 @@ void InstallModules(Engine& engine, const std::filesystem::path& dataDir, bool h
     InstallRender(engine, data);
     InstallUi(engine, data);
     RegisterContent(data);
+    RegisterVolcanoShaders(*engine.Service<RenderService>());
     RegisterCityTemplates(data);
     RegisterScaledEffects(data);
+    RegisterCableTemplates(data);
     RegisterCarTemplates(data);
+    RegisterTentacleTemplates(data);
     InstallGame(engine, data);
     // After the installers of both systems, so that each new scene has them.
     engine.AddSystemInstaller(ConnectDrawingToPhysics);

@@ -5,10 +5,12 @@
 #include "content/CityAtlas.h"
 #include "content/Monster.h"
 #include "content/Numbers.h"
+#include "content/PortalRing.h"
 #include "content/Props.h"
 #include "content/Storeys.h"
 #include "content/Streets.h"
 #include "content/TemplateJson.h"
+#include "content/Volcano.h"
 #include "engine/render/ResourceArgs.h"
 
 #include <climits>
@@ -78,6 +80,21 @@ float Within(Args& a, const char* key, float fallback, float lo, float hi) {
     return v;
 }
 
+void RegisterPortals(LevelData& data) {
+    data.RegisterGenerator("mesh", "portalRing", [](const Json& args, LoadContext& ctx) {
+        Args a(args, ctx, {"radius", "width", "rim", "glow", "arms", "twist", "segments"});
+        PortalRingSpec spec;
+        spec.radius = a.Positive("radius", spec.radius);
+        spec.width = a.Positive("width", spec.width);
+        spec.rim = a.Get("rim", spec.rim);
+        spec.glow = a.Get("glow", spec.glow);
+        spec.arms = a.Count("arms", spec.arms, 1, 16);
+        spec.twist = Within(a, "twist", spec.twist, -4, 4);
+        spec.segments = a.Count("segments", spec.segments, 8, 256);
+        return Named(Checked(a, "width", [&] { return MakePortalRing(spec); }), a);
+    });
+}
+
 void RegisterGround(LevelData& data) {
     data.RegisterGenerator("mesh", "cityBlock", [](const Json& args, LoadContext& ctx) {
         Args a(args, ctx, {"size", "street", "kerb", "skirt"});
@@ -132,6 +149,26 @@ void RegisterCreatures(LevelData& data) {
     });
 }
 
+void RegisterVolcano(LevelData& data) {
+    data.RegisterGenerator("mesh", "volcanoCone", [](const Json& args, LoadContext& ctx) {
+        Args a(args, ctx,
+               {"radius", "height", "crater", "depth", "flowLength", "segments", "rings", "seed",
+                "color", "topColor"});
+        VolcanoConeSpec s;
+        s.radius = Within(a, "radius", s.radius, 0.5f, 200);
+        s.crater = Within(a, "crater", s.crater, 0.05f, s.radius * 0.8f);
+        s.height = Within(a, "height", s.height, 0.1f, 200);
+        s.depth = Within(a, "depth", s.depth, 0, s.height * 0.9f);
+        s.flowLength = Within(a, "flowLength", s.flowLength, 0.1f, 1000);
+        s.segments = a.Count("segments", s.segments, 8, 256);
+        s.rings = a.Count("rings", s.rings, 2, 128);
+        s.seed = uint32_t(a.Count("seed", 1, 0, INT_MAX));
+        s.color = a.Get("color", s.color);
+        s.topColor = a.Get("topColor", s.topColor);
+        return Named(MakeVolcanoCone(s), a);
+    });
+}
+
 } // namespace
 
 void RegisterContent(LevelData& data) {
@@ -149,8 +186,10 @@ void RegisterContent(LevelData& data) {
     RegisterSigns(data);
     RegisterGround(data);
     RegisterProps(data);
+    RegisterVolcano(data);
     RegisterBackgrounds(data);
     RegisterCreatures(data);
+    RegisterPortals(data);
 }
 
 } // namespace sm

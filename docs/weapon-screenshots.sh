@@ -46,3 +46,9 @@ shoot Tornado 4.2 "$tap"
 shoot Tsunami 4.0 "$tap"
 shoot EarthQuake 3.0 '{"t": 0.6, "do": "press", "name": "Bomb"}, {"t": 0.8, "do": "tap", "at": [640, 330]}, {"t": 1.6, "do": "press", "name": "EarthQuake"}, {"t": 1.9, "do": "tap", "at": [640, 330]}'
 shoot Monster 15.5 "$tap" 0
+# Portals: the rings placed in turn, then a bomb; side-on it falls through the first ring and
+# comes down out of the second over the storeys on the left.
+shoot Portal 3.0 '{"t": 0.9, "do": "tap", "at": [640, 640]}, {"t": 1.5, "do": "tap", "at": [330, 640]}, {"t": 1.8, "do": "press", "name": "Bomb"}, {"t": 2.1, "do": "tap", "at": [640, 300]}' 0
+shoot Portal 3.2 '{"t": 0.9, "do": "tap", "at": [235, 560]}, {"t": 1.5, "do": "tap", "at": [960, 470]}, {"t": 1.8, "do": "press", "name": "Bomb"}, {"t": 2.1, "do": "tap", "at": [640, 300]}' 9
+shoot Volcano 10.9 "$tap"
+shoot Tentacles 9.0 "$tap"

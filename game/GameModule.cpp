@@ -3,13 +3,20 @@
 #include "game/city/BillboardSpawner.h"
 #include "game/city/BuildingBlock.h"
 #include "game/city/BuildingSpawner.h"
+#include "game/city/Cable.h"
+#include "game/city/CableChild.h"
 #include "game/city/CityBlockSpawner.h"
 #include "game/city/CityGeneration.h"
 #include "game/city/CitySpawner.h"
 #include "game/city/CombineShatterMesh.h"
 #include "game/city/DebrisManager.h"
+#include "game/city/DestroyOnContact.h"
+#include "game/city/DestroyPiece.h"
+#include "game/city/JointsConnected.h"
 #include "game/city/OrthoCitySpawner.h"
 #include "game/city/PieceRigidbody.h"
+#include "game/city/RecycleIfTouched.h"
+#include "game/city/Water.h"
 #include "game/frame/AudioController.h"
 #include "game/frame/CameraInstance.h"
 #include "game/frame/DisableOnStart.h"
@@ -107,6 +114,7 @@ void RegisterClones(LevelData& data) {
     data.RegisterClones<BillboardSpawner>({"_billboards"});
     data.RegisterClones<BuildingBlock>({"_roofPrefab", "_damagedPSPrefab", "_firePSPrefab"});
     data.RegisterClones<CarManager>({"_carObjects"});
+    data.RegisterClones<Water>({"_splash"});
     data.RegisterClones<Menu>({"_buttonTemplate"});
     data.RegisterClones<UIDragAndDropWorld>({"_prefab"});
     data.RegisterClones<PhysicsObject>({"_destroyEffect"});
@@ -143,6 +151,13 @@ void InstallGame(Engine& engine, LevelData& data) {
     data.Register<DebrisManager>();
     data.Register<PieceRigidbody>();
     data.Register<CombineShatterMesh>();
+    data.Register<Water>();
+    data.Register<Cable>();
+    data.Register<CableChild>();
+    data.Register<JointsConnected>();
+    data.Register<DestroyPiece>();
+    data.Register<DestroyOnContact>();
+    data.Register<RecycleIfTouched>();
     data.Register<CarManager>();
     data.Register<Car>();
     data.Register<Car2>();

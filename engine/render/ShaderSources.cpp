@@ -35,7 +35,9 @@ void main() {
 
 namespace {
 
-const char* const kLitFragment = R"(
+// The lit surface in two halves, so that a shader of its own kind can put a Surface function
+// between them (LitSurface).
+const char* const kLitDeclarations = R"(
 in vec3 v_WorldPos;
 in vec3 v_Normal;
 in vec2 v_Uv;
@@ -67,6 +69,9 @@ float Shadow(vec3 n) {
     return mix(1.0, s, u_ShadowStrength);
 }
 #endif
+)";
+
+const char* const kLitMain = R"(
 void main() {
     vec4 albedo = v_Color * _Color;
     float glow = 0.0;
@@ -76,6 +81,10 @@ void main() {
     // An opaque material's texture may mark what is lit from inside (windows) by an alpha
     // below 1; with _WindowGlow it shines as the light fades, so a night city glows.
     glow = (1.0 - texel.a) * _WindowGlow * clamp(1.0 - _LightIntensity, 0.0, 1.0);
+#endif
+    vec3 emission = albedo.rgb * (_EmissionColor.rgb * _EmissionAmount + glow);
+#ifdef SM_SURFACE
+    Surface(albedo, emission);
 #endif
     vec3 n = normalize(v_Normal);
     if (!gl_FrontFacing)
@@ -88,7 +97,6 @@ void main() {
     // The key light already carries its intensity, flashes included; the global one darkens
     // the ambient term with it at night. Above 1 it would wash every shadow out in a flash.
     vec3 light = ambient * min(_LightIntensity, 1.0) + u_LightColor * key;
-    vec3 emission = albedo.rgb * (_EmissionColor.rgb * _EmissionAmount + glow);
     o_Color = vec4(albedo.rgb * light + emission, albedo.a * _Opacity);
 }
 )";
@@ -166,13 +174,22 @@ PropertySet Defaults(std::initializer_list<std::pair<const char*, PropertyValue>
 } // namespace
 
 ShaderSource Lit() {
-    return {kMeshVertex, kLitFragment,
+    return {kMeshVertex, std::string(kLitDeclarations) + kLitMain,
             Defaults({{"_Color", Vec4(1)},
                       {"_EmissionAmount", 0.0f},
                       {"_EmissionColor", Vec4(1)},
                       {"_LightIntensity", 1.0f},
                       {"_Opacity", 1.0f},
                       {"_WindowGlow", 0.0f}})};
+}
+
+ShaderSource LitSurface(const std::string& surface, const PropertySet& defaults) {
+    ShaderSource source = Lit();
+    source.fragment =
+        std::string(kLitDeclarations) + "#define SM_SURFACE\n" + surface + "\n" + kLitMain;
+    for (const auto& [name, value] : defaults.All())
+        source.defaults.Set(name, value);
+    return source;
 }
 
 ShaderSource Unlit() {

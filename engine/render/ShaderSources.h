@@ -32,6 +32,12 @@ extern const char* const kMeshVertex;
 extern const char* const kFullscreenVertex;
 
 ShaderSource Lit();
+/// Lit with a surface step of its own: `surface` defines
+///   void Surface(inout vec4 albedo, inout vec3 emission)
+/// which runs before the lighting and may read the lit shader's inputs (v_Uv, v_WorldPos,
+/// v_Color ...) and uniforms of its own, whose values `defaults` gives. Register it by name
+/// with RenderService::RegisterShader.
+ShaderSource LitSurface(const std::string& surface, const PropertySet& defaults);
 ShaderSource Unlit();
 ShaderSource Particle();
 ShaderSource Sky();

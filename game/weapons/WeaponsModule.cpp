@@ -17,12 +17,18 @@
 #include "game/weapons/Monster.h"
 #include "game/weapons/ParticleBeam.h"
 #include "game/weapons/ParticleBeamWeapon.h"
+#include "game/weapons/Portal.h"
+#include "game/weapons/PortalController.h"
+#include "game/weapons/PortalWeapon.h"
+#include "game/weapons/TentacleGrip.h"
+#include "game/weapons/Tentacles.h"
 #include "game/weapons/Tornado.h"
 #include "game/weapons/Tsunami.h"
 #include "game/weapons/UFO.h"
 #include "game/weapons/UFOBlast.h"
 #include "game/weapons/UFOShip.h"
 #include "game/weapons/UfoDestroyed.h"
+#include "game/weapons/Volcano.h"
 
 namespace sm {
 
@@ -62,6 +68,15 @@ void RegisterWeapons(LevelData& data) {
     data.Register<LightningWeapon>();
     data.Register<Monster>();
     data.RegisterClones<Monster>({"_DebrisPsPrefab"});
+    data.Register<Portal>();
+    data.Register<PortalController>();
+    data.Register<PortalWeapon>();
+    data.Register<Volcano>();
+    data.RegisterClones<Volcano>({"_fireBall"});
+    data.Register<Fireball>();
+    data.RegisterClones<Fireball>({"_impactEffect"});
+    data.Register<Tentacles>();
+    data.Register<TentacleGrip>();
 }
 
 } // namespace sm
