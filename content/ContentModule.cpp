@@ -6,6 +6,7 @@
 #include "content/Monster.h"
 #include "content/Numbers.h"
 #include "content/PortalRing.h"
+#include "content/Props.h"
 #include "content/Storeys.h"
 #include "content/Streets.h"
 #include "content/TemplateJson.h"
@@ -117,6 +118,24 @@ void RegisterGround(LevelData& data) {
     });
 }
 
+void RegisterProps(LevelData& data) {
+    data.RegisterGenerator("mesh", "crate", [](const Json& args, LoadContext& ctx) {
+        Args a(args, ctx, {"size"});
+        return Named(MakeCrate(Within(a, "size", 1, 0.2f, 5)), a);
+    });
+    auto round = [](auto make, float radius, float height) {
+        return [=](const Json& args, LoadContext& ctx) {
+            Args a(args, ctx, {"radius", "height", "tint"});
+            float r = Within(a, "radius", radius, 0.05f, 3);
+            float h = Within(a, "height", height, 0.2f, 6);
+            Color tint = a.Get("tint", Color::White());
+            return Named(Checked(a, "tint", [&] { return make(r, h, tint); }), a);
+        };
+    };
+    data.RegisterGenerator("mesh", "barrel", round(MakeBarrel, 0.45f, 1.2f));
+    data.RegisterGenerator("mesh", "gasTank", round(MakeGasTank, 0.3f, 1.3f));
+}
+
 void RegisterCreatures(LevelData& data) {
     data.RegisterGenerator("mesh", "monsterPart", [](const Json& args, LoadContext& ctx) {
         Args a(args, ctx, {"part"});
@@ -166,6 +185,7 @@ void RegisterContent(LevelData& data) {
     RegisterStoreys(data);
     RegisterSigns(data);
     RegisterGround(data);
+    RegisterProps(data);
     RegisterVolcano(data);
     RegisterBackgrounds(data);
     RegisterCreatures(data);

@@ -30,6 +30,7 @@
 #include "game/input/CameraDrag.h"
 #include "game/input/CameraZoom.h"
 #include "game/input/InputProcess.h"
+#include "game/input/PhysicsObject.h"
 #include "game/input/ProjectileDropPosition.h"
 #include "game/traffic/Car.h"
 #include "game/traffic/CarManager.h"
@@ -37,6 +38,7 @@
 #include "game/ui/InputSwitch.h"
 #include "game/ui/Menu.h"
 #include "game/ui/SkyChanger.h"
+#include "game/ui/UIDragAndDropWorld.h"
 #include "game/ui/WeatherPreview.h"
 #include "game/weapons/WeaponsModule.h"
 
@@ -114,6 +116,8 @@ void RegisterClones(LevelData& data) {
     data.RegisterClones<CarManager>({"_carObjects"});
     data.RegisterClones<Water>({"_splash"});
     data.RegisterClones<Menu>({"_buttonTemplate"});
+    data.RegisterClones<UIDragAndDropWorld>({"_prefab"});
+    data.RegisterClones<PhysicsObject>({"_destroyEffect"});
     for (const ComponentType* car :
          {&ComponentType::Of<Car>(), &ComponentType::Of<Car2>(), &ComponentType::Of<Car3>(),
           &ComponentType::Of<Car4>(), &ComponentType::Of<Car5>(), &ComponentType::Of<Car6>()})
@@ -137,6 +141,8 @@ void InstallGame(Engine& engine, LevelData& data) {
     data.Register<CameraDrag>();
     data.Register<CameraZoom>();
     data.Register<ProjectileDropPosition>();
+    data.Register<PhysicsObject>();
+    data.Register<UIDragAndDropWorld>();
     data.Register<Menu>();
     data.Register<Graphics>();
     data.Register<InputSwitch>();

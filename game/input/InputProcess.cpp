@@ -3,6 +3,7 @@
 #include "engine/scene/Engine.h"
 #include "engine/ui/UiSystem.h"
 #include "game/frame/PoolManager.h"
+#include "game/frame/Tally.h"
 #include "game/input/ProjectileDropPosition.h"
 #include "game/weapons/ParticleBeam.h"
 
@@ -12,11 +13,18 @@ void InputProcess::Describe(Fields<InputProcess>& f) {
     f.Field("_selectableLayers", &InputProcess::_selectableLayers);
     f.Field("_raycaster", &InputProcess::_raycaster);
     f.Field("_menu", &InputProcess::_menu);
+    f.Field("_moveableLayers", &InputProcess::_moveableLayers);
+    f.Field("_slerpQuaternionMultiplierOnPhysicsObject",
+            &InputProcess::_slerpQuaternionMultiplierOnPhysicsObject);
+    f.Field("_heightIndicator", &InputProcess::_heightIndicator);
 }
 
 void InputProcess::OnCreate() {
     _mainCamera = GetGameObject().GetComponent<Camera>();
     GetEngine().App().SetTargetFrameRate(60);
+    _movePhysicsObject =
+        MovePhysicsObjects(_mainCamera.Get(), _moveableLayers, _selectableLayers,
+                           _slerpQuaternionMultiplierOnPhysicsObject, _heightIndicator.Get());
 }
 
 Vec2 InputProcess::PointerPosition() const {
@@ -41,7 +49,8 @@ bool InputProcess::IsMouseOverUI() {
 
 bool InputProcess::IsProcessing() {
     const ParticleBeam* beam = ParticleBeam::Instance.Get();
-    return (beam && beam->IsActive()) || HoldsAShot() || IsMouseOverUI();
+    return (beam && beam->IsActive()) || _movePhysicsObject.HasPickedPhysicsObject() ||
+           HoldsAShot() || IsMouseOverUI();
 }
 
 bool InputProcess::HoldsAShot() const {
@@ -59,11 +68,52 @@ void InputProcess::SetProjectile(WeaponBase* projectile, int weaponIndex) {
     _projectile = projectile;
 }
 
+bool InputProcess::PickPhysicsObject(PhysicsObject* pickPhysicsObject) {
+    return _movePhysicsObject.PickPhysicsObject(pickPhysicsObject);
+}
+
 void InputProcess::OnUpdate() {
-    PressStep();
-    HeldStep();
-    ReleaseStep();
+    if (!CarryStep()) {
+        PressStep();
+        HeldStep();
+        ReleaseStep();
+    }
     _setWeapon = false;
+}
+
+// A prop waiting at the camera (tapped in the menu, never carried out) stays held through a
+// tap on the menu, and is carried once before it is dropped by a tap on the scene, so that it
+// lands where the tap was rather than at the camera; a tap on the empty sky leaves it waiting.
+bool InputProcess::CarryStep() {
+    MovePhysicsObjects& handler = _movePhysicsObject;
+    if (!handler.HasPickedPhysicsObject()) {
+        // A prop destroyed while it was carried leaves its marker behind: take it away.
+        handler.ReleasePickedPhysicsObject();
+        carried_ = false;
+        return false;
+    }
+    const Pointer& p = GetEngine().GetPointer();
+    bool overUI = IsMouseOverUI();
+    if (p.WentUp()) {
+        if (overUI && carried_) {
+            handler.DestroyPickedPhysicsObject();
+            Tally::Count(GetScene(), "propsDiscarded");
+        } else if (!overUI) {
+            if (!handler.IsPickedPhysicsObjectActive())
+                handler.MovePhysicsObject();
+            if (handler.IsPickedPhysicsObjectActive()) { // else it found nowhere to land
+                handler.ReleasePickedPhysicsObject();
+                Tally::Count(GetScene(), "propsDropped");
+            }
+        }
+        carried_ = false;
+    } else if (p.Held() && overUI) {
+        handler.UpdatePhysicsObjectToMousePosition();
+    } else if (p.Held()) {
+        handler.MovePhysicsObject();
+        carried_ = true;
+    }
+    return true;
 }
 
 void InputProcess::PressStep() {
@@ -74,6 +124,10 @@ void InputProcess::PressStep() {
     if (IsMouseOverUI())
         return;
     _mouseDown = p.Position();
+    // A press on a prop in the city takes it up to be carried instead of firing.
+    if (_movePhysicsObject.PickPhysicsObject(nullptr) &&
+        _movePhysicsObject.HasPickedPhysicsObject())
+        return;
     pressFired_ = _projectile && !_projectile->_releaseToFire && Fire();
 }
 

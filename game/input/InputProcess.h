@@ -3,12 +3,16 @@
 // the press point and fires a weapon that fires on press; while held, the aiming arrows of a
 // fire-on-release weapon follow the pointer; on release the arrows go and such a weapon
 // fires. Firing checks and starts the weapon's cooldown, moves the drop position after a
-// drag, takes an instance from the pool and fires it.
+// drag, takes an instance from the pool and fires it. While a prop taken from the menu is
+// held, the pointer carries it instead: over the scene it is carried and, released there,
+// dropped; over the menu it waits at the camera and, released there, is discarded. A press on
+// a prop in the city takes it up again.
 
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/PointerHandlers.h"
+#include "game/input/MovePhysicsObjects.h"
 #include "game/input/WeaponBase.h"
 #include "game/input/WeaponSelector.h"
 
@@ -44,6 +48,14 @@ public:
     bool _setWeapon = false;
     Vec2 _mouseDown{0};
 
+    // ---- the physics-object handler, made at creation from these
+    /// Layers on which a prop can be picked by pointing at it.
+    LayerMask _moveableLayers{0};
+    float _slerpQuaternionMultiplierOnPhysicsObject = 5;
+    MovePhysicsObjects _movePhysicsObject;
+    /// Shown under a carried prop.
+    Ref<GameObject> _heightIndicator;
+
     static void Describe(Fields<InputProcess>& f);
 
     void OnCreate() override;
@@ -56,15 +68,18 @@ public:
     /// when one is set).
     bool IsMouseOverUI();
     /// Whether the pointer is busy with something other than the camera: the particle beam is
-    /// on, the press being held fired a weapon or aims one, or the pointer is over the
-    /// interface.
+    /// on, a prop is held, the press being held fired a weapon or aims one, or the pointer is
+    /// over the interface.
     bool IsProcessing();
     void SetProjectile(WeaponBase* projectile, int weaponIndex);
+    /// Hands `pickPhysicsObject` to the handler as the held prop (see MovePhysicsObjects).
+    bool PickPhysicsObject(PhysicsObject* pickPhysicsObject);
 
     /// Shots fired, by weapon name (for the run report).
     const std::map<std::string, int>& Fired() const { return fired_; }
 
 private:
+    bool CarryStep();
     void PressStep();
     void HeldStep();
     void ReleaseStep();
@@ -76,6 +91,8 @@ private:
     Vec2 PointerPosition() const;
 
     std::map<std::string, int> fired_;
+    /// The press under way has carried the held prop out into the scene.
+    bool carried_ = false;
     /// The last press fired a weapon.
     bool pressFired_ = false;
 };

@@ -17,6 +17,7 @@
 #include "game/input/CameraDrag.h"
 #include "game/input/CameraZoom.h"
 #include "game/input/InputProcess.h"
+#include "game/input/PhysicsObject.h"
 #include "game/weapons/BlackHole.h"
 #include "game/weapons/ParticleBeam.h"
 #include "tests/support/TestBall.h"
@@ -76,6 +77,9 @@ std::string DragScene(const std::string& camera) {
     {"name": "Bounds", "position": [0, 20, -20], "components": [
         {"type": "BoxCollider", "enabled": false, "size": [20, 4, 10]}]},
     {"name": "Shake", "position": [0, 20, -20], "components": [{"type": "ShakeManager"}]},
+    {"name": "Crate", "position": [50, 5, 50], "components": [
+        {"type": "Rigidbody", "useGravity": false}, {"type": "BoxCollider"},
+        {"type": "PhysicsObject", "_destroyEffect": "@Fx"}]},
     {"name": "Game", "components": [
         {"type": "Game", "_inputProcess": "Main Camera", "_cameraDrag": "Main Camera"}]},
     {"name": "Pool", "position": [0, -100, 0], "components": [
@@ -306,6 +310,19 @@ TEST_F(DragFixture, ThePanWaitsWhileTheParticleBeamIsOn) {
     beam.Deactivate();
     MoveTo(kMiddle + Vec2(120, 0));
     EXPECT_LT(Cam().Position().x, kCameraAt.x) << "frozen, not ended: the drag goes on";
+}
+
+TEST_F(DragFixture, ThePanWaitsWhileAPropIsHeld) {
+    ASSERT_TRUE(Input().PickPhysicsObject(Get("Crate").GetComponent<PhysicsObject>()));
+    EXPECT_TRUE(Input().IsProcessing()) << "held, before any press";
+    Down(kMiddle);
+    MoveTo(kMiddle + Vec2(80, 40));
+    EXPECT_EQ(Cam().Position(), kCameraAt) << "the drag carries the prop, not the camera";
+    Up();
+    EXPECT_FALSE(Input()._movePhysicsObject.HasPickedPhysicsObject()) << "dropped";
+    Down(kMiddle);
+    MoveTo(kMiddle + Vec2(80, 40));
+    EXPECT_NE(Cam().Position(), kCameraAt) << "with nothing held the drag pans";
 }
 
 TEST_F(DragFixture, APressThatFiresOrAimsAWeaponDoesNotPan) {

@@ -544,7 +544,8 @@ TEST_F(MainMenuFixture, EveryWindowOpensFromItsButtonAndHoldsTheInputOffWhileOpe
     const std::vector<Window> windows = {{"CityWindow", "City11"},
                                          {"WeatherWindow", "Weather0"},
                                          {"BackgroundWindow", "Background2"},
-                                         {"SettingsWindow", "Exit"}};
+                                         {"SettingsWindow", "Exit"},
+                                         {"PropsWindow", "GasTank"}};
     for (const Window& w : windows) {
         SCOPED_TRACE(w.button);
         Press(w.button);

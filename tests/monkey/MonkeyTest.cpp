@@ -1,12 +1,13 @@
-// The main scene under a stream of seeded random input: presses of every button, taps, drags,
-// city changes and restarts, for a long run on each layout. Nothing may crash, no transform may
-// go non-finite, and the scene may not grow without end.
+// The main scene under a stream of seeded random input: presses of every button and of the
+// props window's props, taps, drags, city changes and restarts, for a long run on each layout.
+// Nothing may crash, no transform may go non-finite, and the scene may not grow without end.
 
 #include "app/Run.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Button.h"
 #include "game/frame/Game.h"
 #include "game/frame/PoolManager.h"
+#include "game/ui/UIDragAndDropWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -121,11 +122,17 @@ private:
         engine_.GetPointer().Down(at);
         engine_.GetPointer().Up(at);
     }
+    /// A button, or a prop of the props window (taken by a press, not a click).
     void PressButton() {
-        std::vector<Button*> buttons = engine_.CurrentScene()->FindObjectsOfType<Button>();
-        if (buttons.empty())
+        Scene& scene = *engine_.CurrentScene();
+        std::vector<GameObject*> elements;
+        for (Button* button : scene.FindObjectsOfType<Button>())
+            elements.push_back(&button->GetGameObject());
+        for (UIDragAndDropWorld* prop : scene.FindObjectsOfType<UIDragAndDropWorld>())
+            elements.push_back(&prop->GetGameObject());
+        if (elements.empty())
             return;
-        const std::string& name = buttons[Draw(buttons.size())]->GetGameObject().Name();
+        const std::string& name = elements[Draw(elements.size())]->Name();
         if (std::optional<Vec2> at = engine_.LocateElement(name))
             Tap(*at);
     }
