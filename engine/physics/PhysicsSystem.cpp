@@ -147,6 +147,9 @@ void PhysicsSystem::FixedStep() {
 
 void PhysicsSystem::AfterFixedStep() {
     Profile::Scope measured(scene_.GetEngine().GetProfile(), "physics");
+    // One record for every contact of the step, its points' storage kept: a burst of debris
+    // delivers thousands in a step, and a list made for each was an allocation each.
+    Collision col;
     for (const PhysicsEvent& e : events_) {
         Collider* self = FindCollider(e.selfUserData);
         Collider* other = FindCollider(e.otherUserData);
@@ -160,7 +163,6 @@ void PhysicsSystem::AfterFixedStep() {
         switch (e.kind) {
         case EventKind::ContactBegin:
         case EventKind::ContactEnd: {
-            Collision col;
             col.collider = other;
             col.rigidbody = other->AttachedRigidbody();
             col.gameObject = &other->GetGameObject();
