@@ -35,7 +35,8 @@ void PhysicsSystem::Track(Rigidbody& rb) {
         return;
     if (tracked_.size() <= rb.body_.index)
         tracked_.resize(rb.body_.index + 1);
-    tracked_[rb.body_.index] = {Ref<Rigidbody>(&rb), rb.GetTransform().PoseStamp()};
+    Transform& t = rb.GetTransform();
+    tracked_[rb.body_.index] = {Ref<Rigidbody>(&rb), Ref<Transform>(&t), t.PoseStamp()};
 }
 
 void PhysicsSystem::Untrack(const Rigidbody& rb) {
@@ -70,14 +71,14 @@ void PhysicsSystem::CreatePending() {
 }
 
 void PhysicsSystem::Push(Tracked& tracked) {
+    const Transform* t = tracked.transform.Get();
+    if (!t || t->PoseStamp() == tracked.seenStamp)
+        return;
     const Rigidbody* rb = tracked.rigidbody.Get();
-    if (!rb || rb->GetTransform().PoseStamp() == tracked.seenStamp)
+    if (!rb || !world_.IsEnabled(rb->body_) || !rb->IsActiveAndEnabled())
         return;
-    if (!world_.IsEnabled(rb->body_) || !rb->IsActiveAndEnabled())
-        return;
-    const Transform& t = rb->GetTransform();
-    world_.SetPose(rb->body_, {t.Position(), t.Rotation()});
-    tracked.seenStamp = t.PoseStamp();
+    world_.SetPose(rb->body_, {t->Position(), t->Rotation()});
+    tracked.seenStamp = t->PoseStamp();
 }
 
 void PhysicsSystem::PushPose(const Rigidbody& rb) {
@@ -115,10 +116,10 @@ void PhysicsSystem::PullBodyPoses() {
         if (!moved.body || moved.body.index >= tracked_.size())
             continue;
         Tracked& tracked = tracked_[moved.body.index];
-        Rigidbody* rb = tracked.rigidbody.Get();
-        if (!rb)
+        Transform* held = tracked.transform.Get();
+        if (!held)
             continue; // a body made through the world alone
-        Transform& t = rb->GetTransform();
+        Transform& t = *held;
         const Transform* parent = t.Parent();
         if (!parent) {
             t.SetPose(moved.pose.position, moved.pose.rotation);
@@ -146,6 +147,9 @@ void PhysicsSystem::FixedStep() {
 
 void PhysicsSystem::AfterFixedStep() {
     Profile::Scope measured(scene_.GetEngine().GetProfile(), "physics");
+    // One record for every contact of the step, its points' storage kept: a burst of debris
+    // delivers thousands in a step, and a list made for each was an allocation each.
+    Collision col;
     for (const PhysicsEvent& e : events_) {
         Collider* self = FindCollider(e.selfUserData);
         Collider* other = FindCollider(e.otherUserData);
@@ -159,7 +163,6 @@ void PhysicsSystem::AfterFixedStep() {
         switch (e.kind) {
         case EventKind::ContactBegin:
         case EventKind::ContactEnd: {
-            Collision col;
             col.collider = other;
             col.rigidbody = other->AttachedRigidbody();
             col.gameObject = &other->GetGameObject();

@@ -136,6 +136,10 @@ private:
     // bodies, and each entry's handle resolves in the slot map.
     struct Tracked {
         Ref<Rigidbody> rigidbody;
+        // Its object's, held beside it: the pose passes read and write the transform of every
+        // awake body each step, and going through the body and its object costs a cache miss
+        // each.
+        Ref<Transform> transform;
         uint64_t seenStamp = 0; // the transform's stamp when its pose and the body's agreed
     };
     std::vector<Tracked> tracked_;

@@ -12,6 +12,7 @@ void Transform::MarkMoved() {
     // Most moves are of leaves (every loose piece, each physics step): no walk for them.
     if (Children().empty()) {
         poseStamp_ = stamp;
+        worldStamp_ = 0;
         return;
     }
     // Iterative so that deep hierarchies cannot overflow the stack.
@@ -20,6 +21,7 @@ void Transform::MarkMoved() {
         Transform* t = stack.back();
         stack.pop_back();
         t->poseStamp_ = stamp;
+        t->worldStamp_ = 0;
         const auto& children = t->Children();
         stack.insert(stack.end(), children.begin(), children.end());
     }
@@ -55,9 +57,15 @@ void Transform::SetLocalPose(const Vec3& p, const Quat& r) {
 }
 
 Mat4 Transform::LocalToWorld() const {
+    if (worldStamp_ == poseStamp_)
+        return world_;
+    // Multiplied from this transform up, as always: a parent's kept matrix times ours would
+    // round differently, and replays must not change.
     Mat4 m = LocalMatrix();
     for (const Transform* t = parent_; t; t = t->parent_)
         m = t->LocalMatrix() * m;
+    world_ = m;
+    worldStamp_ = poseStamp_;
     return m;
 }
 

@@ -83,6 +83,11 @@ private:
     size_t siblingSlot_ = 0;
     OrderedSlots<Transform, &Transform::siblingSlot_> children_;
     uint64_t poseStamp_ = 1;
+    // The world matrix as last worked out, valid while worldStamp_ equals poseStamp_: what is
+    // drawn, swept and synced asks for it several times between two moves. MarkMoved clears
+    // the stamp of everything it moves.
+    mutable uint64_t worldStamp_ = 0;
+    mutable Mat4 world_{1};
 };
 
 } // namespace sm
