@@ -12,6 +12,7 @@ void Game::Describe(Fields<Game>& f) {
     f.Field("_cities", &Game::_cities);
     f.Field("_ground", &Game::_ground);
     f.Method("RestartLevel", &Game::RestartLevel);
+    f.Method("RebuildCity", &Game::RebuildCity);
     f.Method("EnableInput", &Game::EnableInput);
 }
 
@@ -23,6 +24,10 @@ void Game::RestartLevel(int index) {
     CityController::_currentCity = index;
     GetEngine().Prefs().SetInt("City", index);
     GetEngine().LoadScene(GetScene().Name());
+}
+
+void Game::RebuildCity() {
+    RestartLevel(CityController::_currentCity);
 }
 
 void Game::EnableInput(bool enable) {

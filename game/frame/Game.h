@@ -1,6 +1,6 @@
 #pragma once
-// The scene's game controller: restarts the scene on another city and switches the player's
-// input on and off.
+// The scene's game controller: restarts the scene on another city (or builds the same one
+// again) and switches the player's input on and off.
 
 #include "engine/scene/GameObject.h"
 
@@ -29,6 +29,8 @@ public:
 
     /// Switches to city `index`: stores it and reloads the scene.
     void RestartLevel(int index);
+    /// The rebuild button: the city being played, built again from scratch.
+    void RebuildCity();
     void EnableInput(bool enable);
 };
 

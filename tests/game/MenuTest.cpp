@@ -11,6 +11,7 @@
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/UiText.h"
+#include "game/city/BuildingBlock.h"
 #include "game/frame/AudioController.h"
 #include "game/frame/Game.h"
 #include "game/input/InputProcess.h"
@@ -597,6 +598,28 @@ TEST_F(MainMenuFixture, TheCityWindowMarksTheCityBeingPlayed) {
     engine.SetScene(data->LoadScene(engine, "Main"));
     Frames(2);
     EXPECT_EQ(markedTile(), "City0");
+}
+
+TEST_F(MainMenuFixture, TheRebuildButtonBuildsTheCityBeingPlayedAgain) {
+    Frames(2);
+    S().FindObjectOfType<Game>()->RestartLevel(7);
+    Frames(2);
+    auto shattered = [&] {
+        Json r;
+        for (const auto& system : S().Systems())
+            system->Report(r);
+        return r.value("blocksShattered", -1);
+    };
+    S().FindObjectsOfType<BuildingBlock>().front()->Shatter(0);
+    Frames(2);
+    ASSERT_GT(shattered(), 0);
+    const Scene* wrecked = &S();
+    Press("Rebuild");
+    Frames(2);
+    EXPECT_NE(&S(), wrecked) << "a new scene";
+    EXPECT_EQ(CityController::_currentCity, 7) << "of the same city";
+    EXPECT_EQ(engine.Prefs().GetInt("City"), 7);
+    EXPECT_EQ(shattered(), 0) << "standing whole";
 }
 
 TEST_F(MainMenuFixture, AWeatherButtonShowsItsWeatherAtOnceAndIsKept) {
