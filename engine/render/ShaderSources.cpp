@@ -110,13 +110,30 @@ void main() {
 )";
 
 // A soft round sprite: uv spans the quad, alpha falls off towards its rim.
+// With _SceneLit the sprite is smoke or dust that the scene's light falls on, as on the city
+// (the normal leans towards each corner, so a puff is lit on the side facing the light and
+// light wraps around it as it would through a cloud); what is brighter than white is still
+// fire and shines by itself, so young smoke glows and cools into lit grey.
 const char* const kParticleFragment = R"(
+in vec3 v_Normal;
 in vec2 v_Uv;
 in vec4 v_Color;
 layout(location = 0) out vec4 o_Color;
 uniform vec4 _Color;
 uniform sampler2D _MainTex;
 uniform float _Hardness;
+uniform float _SceneLit;
+uniform float _LightIntensity;
+uniform vec3 u_LightDir;
+uniform vec3 u_LightColor;
+uniform vec3 u_AmbientSky;
+uniform vec3 u_AmbientGround;
+vec3 SceneLight() {
+    vec3 n = normalize(v_Normal);
+    float key = clamp(dot(n, u_LightDir) * 0.6 + 0.4, 0.0, 1.0);
+    vec3 ambient = mix(u_AmbientGround, u_AmbientSky, n.y * 0.5 + 0.5);
+    return ambient * min(_LightIntensity, 1.0) + u_LightColor * key;
+}
 void main() {
     vec4 c = v_Color * _Color;
 #ifdef SM_TEXTURED
@@ -124,6 +141,11 @@ void main() {
 #endif
     float r = length(v_Uv * 2.0 - 1.0);
     c.a *= 1.0 - smoothstep(_Hardness, 1.0, r);
+    if (_SceneLit > 0.0) {
+        float heat = clamp(max(c.r, max(c.g, c.b)) - 1.0, 0.0, 1.0);
+        vec3 lit = mix(c.rgb * SceneLight(), c.rgb, heat);
+        c.rgb = mix(c.rgb, lit, _SceneLit);
+    }
     o_Color = c;
 }
 )";
@@ -180,7 +202,11 @@ ShaderSource Unlit() {
 }
 
 ShaderSource Particle() {
-    return {kMeshVertex, kParticleFragment, Defaults({{"_Color", Vec4(1)}, {"_Hardness", 0.2f}})};
+    return {kMeshVertex, kParticleFragment,
+            Defaults({{"_Color", Vec4(1)},
+                      {"_Hardness", 0.2f},
+                      {"_LightIntensity", 1.0f},
+                      {"_SceneLit", 0.0f}})};
 }
 
 ShaderSource Sky() {
