@@ -4,7 +4,6 @@
 #include "content/Billboards.h"
 #include "content/CityAtlas.h"
 #include "content/Numbers.h"
-#include "content/Puffs.h"
 #include "content/Storeys.h"
 #include "content/Streets.h"
 #include "content/TemplateJson.h"
@@ -112,12 +111,6 @@ void RegisterContent(LevelData& data) {
             }
         Args a(args, ctx, {});
         return Named(MakeCityAtlas(), a);
-    });
-    data.RegisterGenerator("texture", "puff", [](const Json& args, LoadContext& ctx) {
-        Args a(args, ctx, {"size", "seed"});
-        int size = a.Count("size", 64, 8, 512);
-        auto seed = uint32_t(a.Count("seed", 1, 0, INT_MAX));
-        return Named(MakePuffTexture(size, seed), a);
     });
     RegisterStoreys(data);
     RegisterSigns(data);

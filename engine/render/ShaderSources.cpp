@@ -113,7 +113,8 @@ void main() {
 // With _SceneLit the sprite is smoke or dust that the scene's light falls on, as on the city
 // (the normal leans towards each corner, so a puff is lit on the side facing the light and
 // light wraps around it as it would through a cloud); what is brighter than white is still
-// fire and shines by itself, so young smoke glows and cools into lit grey.
+// fire and shines by itself, so young smoke glows and cools into lit grey. _Lumps frays the
+// round edge.
 const char* const kParticleFragment = R"(
 in vec3 v_Normal;
 in vec2 v_Uv;
@@ -123,6 +124,7 @@ uniform vec4 _Color;
 uniform sampler2D _MainTex;
 uniform float _Hardness;
 uniform float _SceneLit;
+uniform float _Lumps;
 uniform float _LightIntensity;
 uniform vec3 u_LightDir;
 uniform vec3 u_LightColor;
@@ -139,7 +141,16 @@ void main() {
 #ifdef SM_TEXTURED
     c *= texture(_MainTex, v_Uv);
 #endif
-    float r = length(v_Uv * 2.0 - 1.0);
+    vec2 d = v_Uv * 2.0 - 1.0;
+    float r = length(d);
+    if (_Lumps > 0.0) {
+        // A few bulges round the rim (cos 3a and sin 2a from the direction, no trigonometry),
+        // turned with each sprite, so a cloud of puffs has a billowing outline. The sum stays
+        // above -1.91, so the rim only ever moves inwards and the quad's edge never shows.
+        vec2 u = d / max(r, 1e-4);
+        float wobble = (4.0 * u.x * u.x - 3.0) * u.x + 2.0 * u.x * u.y;
+        r *= 1.0 + _Lumps * (wobble + 1.91);
+    }
     c.a *= 1.0 - smoothstep(_Hardness, 1.0, r);
     if (_SceneLit > 0.0) {
         float heat = clamp(max(c.r, max(c.g, c.b)) - 1.0, 0.0, 1.0);

@@ -91,37 +91,6 @@ TEST_F(Generators, MakeWhatTheirArgumentsAskFor) {
     EXPECT_EQ(atlas->Width(), 1024);
 }
 
-// The smoke's sprite: its shape lives in the alpha, so no sprite may show its square, and the
-// edge is frayed rather than a clean disc.
-TEST_F(Generators, PuffIsDenseInTheMiddleFrayedAndClearAtTheRim) {
-    std::unique_ptr<Scene> scene = Load(R"({
-      "resources": {"P": {"kind": "texture", "generator": "puff", "size": 64, "seed": 5}},
-      "objects": [{"name": "T", "components": [{"type": "MeshRenderer", "materials":
-        [{"generator": "material", "shader": "Particle", "properties": {"_MainTex": "P"}}]}]}]})");
-    std::shared_ptr<Texture> puff = scene->Find("T")
-                                        ->GetComponent<MeshRenderer>()
-                                        ->SharedMaterials()
-                                        .at(0)
-                                        ->Properties()
-                                        .GetTexture("_MainTex");
-    ASSERT_TRUE(puff);
-    ASSERT_EQ(puff->Width(), 64);
-    auto alpha = [&](int x, int y) { return puff->Pixels()[(size_t(y) * 64 + size_t(x)) * 4 + 3]; };
-    EXPECT_GT(alpha(32, 32), 200) << "dense in the middle";
-    float lo = 255, hi = 0;
-    for (int k = 0; k < 64; ++k) {
-        EXPECT_EQ(alpha(k, 0), 0);
-        EXPECT_EQ(alpha(0, k), 0);
-        float angle = float(k) / 64.0f * 2 * math::kPi;
-        float a = alpha(32 + int(std::lround(std::cos(angle) * 20)),
-                        32 + int(std::lround(std::sin(angle) * 20)));
-        lo = std::min(lo, a);
-        hi = std::max(hi, a);
-    }
-    EXPECT_GT(hi - lo, 30) << "the same distance from the middle is thick here and thin there";
-    EXPECT_EQ(puff->Pixels()[0], 255) << "white, for the particle's colour to paint";
-}
-
 TEST_F(Generators, RefuseBadArgumentsNamingThem) {
     const std::string at = "/objects/0/components/0/mesh";
     const BadCase cases[] = {
@@ -169,11 +138,6 @@ TEST_F(Generators, RefuseBadArgumentsNamingThem) {
          WithMesh(R"({"generator": "streetStrip", "pavementFront": 1,
                                                "pavementBack": 0})"),
          {at + "/pavementBack", "from 1.5"}},
-        {"puff too small",
-         R"({"resources": {"P": {"kind": "texture", "generator": "puff", "size": 4}},
-             "objects": [{"name": "T", "components": [{"type": "MeshRenderer", "materials":
-               [{"generator": "material", "properties": {"_MainTex": "P"}}]}]}]})",
-         {"/resources/P/size", "8 to 512"}},
         {"atlas with a size",
          R"({"resources": {"A": {"kind": "texture", "generator": "cityAtlas", "size": 512}},
              "objects": [{"name": "T", "components": [{"type": "MeshRenderer", "materials":

@@ -134,7 +134,7 @@ TEST_F(WeaponDataFixture, TheNukesBlastIsTheBombsScaledUp) {
         float size, lifetime, count;
     };
     for (const Part& p : {Part{"Core", 3.2f, 1.42f, 1}, Part{"Fireball", 3.2f, 1.6f, 2},
-                          Part{"Smoke", 3.2f, 1.2f, 1}, Part{"Sparks", 1.79f, 1, 2.5f}}) {
+                          Part{"Smoke", 3.2f, 1.2f, 0.7f}, Part{"Sparks", 1.79f, 1, 2.5f}}) {
         SCOPED_TRACE(p.name);
         Transform* a = small->GetTransform().Find(p.name);
         Transform* b = big->GetTransform().Find(p.name);

@@ -388,6 +388,7 @@ TEST(ParticleEmitter, SceneLitSmokeTakesTheLightAndFireKeepsItsOwn) {
         s.startSpeed = 0;
         s.startSize = 6;
         s.startColor = c.color;
+        s.shape.radius = 0;
         auto material = std::make_shared<Material>("Particle", BlendMode::Alpha);
         material->SetFloat("_Hardness", 0.9f);
         material->SetFloat("_SceneLit", c.sceneLit);
@@ -410,6 +411,44 @@ TEST(ParticleEmitter, SceneLitSmokeTakesTheLightAndFireKeepsItsOwn) {
             EXPECT_NEAR(byNight, byDay, 0.02f);
         }
     }
+}
+
+// _Lumps frays a puff's round edge: at one distance from its middle it is thick in some
+// directions and thin in others, where the plain sprite is the same all round.
+TEST(ParticleEmitter, LumpsFrayTheRoundEdgeOfAPuff) {
+    Headless h;
+    CameraView camera = OrthoCamera(h.Size());
+    Environment env;
+    env.clearColor = Color::Black();
+    auto ringSpread = [&](float lumps) {
+        ParticleSettings s = Burst(1, 10);
+        s.startSpeed = 0;
+        s.startSize = 8;
+        s.startColor = Color::White();
+        s.shape.radius = 0; // in the middle of the screen
+        auto material = std::make_shared<Material>("Particle", BlendMode::Alpha);
+        material->SetFloat("_Hardness", 0.2f);
+        material->SetFloat("_Lumps", lumps);
+        ParticleEmitter emitter(s, material);
+        Random random(3);
+        emitter.Play();
+        emitter.Update(0.1f, kHere, random);
+        emitter.BuildMesh(camera, kHere);
+        Image image = h.Draw(camera, {emitter.Item()}, env, "lumps");
+        float lo = 1, hi = 0;
+        for (int k = 0; k < 36; ++k) { // 0.7 of the sprite's radius of 72 pixels
+            float angle = float(k) * 10 * math::kDeg2Rad;
+            float v = image
+                          .At(160 + int(std::lround(50 * std::cos(angle))),
+                              90 + int(std::lround(50 * std::sin(angle))))
+                          .r;
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+        }
+        return hi - lo;
+    };
+    EXPECT_LT(ringSpread(0), 0.06f) << "round, but for the pixels the ring passes";
+    EXPECT_GT(ringSpread(0.12f), 0.3f) << "frayed";
 }
 
 } // namespace
