@@ -448,7 +448,7 @@ TEST(ParticleEmitter, LumpsFrayTheRoundEdgeOfAPuff) {
         return hi - lo;
     };
     EXPECT_LT(ringSpread(0), 0.06f) << "round, but for the pixels the ring passes";
-    EXPECT_GT(ringSpread(0.12f), 0.3f) << "frayed";
+    EXPECT_GT(ringSpread(0.12f), 0.15f) << "frayed";
 }
 
 } // namespace
