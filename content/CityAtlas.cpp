@@ -183,14 +183,18 @@ Color Slab(Vec2 t) {
     return Color{0.6f, 0.6f, 0.58f} * (0.92f + 0.1f * paint::Noise(t * 10.0f, 7));
 }
 
+// Broken concrete, darker than any facade so that a break reads at a glance: mottled cement,
+// pale stones of the aggregate, dark pits and hairline cracks.
 Color Rubble(Vec2 t) {
-    float n = 0.55f * paint::Noise(t * 8.0f, 1) + 0.3f * paint::Noise(t * 24.0f, 2) +
-              0.15f * paint::Noise(t * 64.0f, 3);
-    Color c = Color{0.72f, 0.71f, 0.68f} * (0.8f + 0.34f * n);
-    if (paint::Noise(t * 40.0f, 4) > 0.84f)
-        c = {0.8f, 0.77f, 0.72f};
-    if (paint::Hash(int(t.x * 256), int(t.y * 256), 5) > 0.97f)
-        c = c * 0.55f;
+    float n = 0.5f * paint::Noise(t * 8.0f, 1) + 0.3f * paint::Noise(t * 24.0f, 2) +
+              0.2f * paint::Noise(t * 64.0f, 3);
+    Color c = Color{0.5f, 0.49f, 0.47f} * (0.62f + 0.66f * n);
+    if (paint::Noise(t * 40.0f, 4) > 0.8f)
+        c = Color{0.62f, 0.6f, 0.56f} * (0.9f + 0.2f * n);
+    if (std::abs(paint::Noise(t * 6.0f, 6) - 0.5f) < 0.018f)
+        c = c * 0.5f;
+    if (paint::Hash(int(t.x * 256), int(t.y * 256), 5) > 0.93f)
+        c = c * 0.6f;
     return c;
 }
 

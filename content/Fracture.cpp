@@ -461,7 +461,7 @@ std::vector<Fragment> FractureStorey(const StoreySpec& spec, int pieces, uint32_
     std::string name = std::string(StoreyStyleName(spec.style)) + " piece ";
     for (size_t i = 0; i < cells.size(); ++i) {
         // Rubble a little lighter or darker piece by piece, so a heap does not read as one lump.
-        Color rubble = Color{0.93f, 0.91f, 0.88f} * random.Range(0.9f, 1.04f);
+        Color rubble = Color{0.88f, 0.86f, 0.83f} * random.Range(0.8f, 1.0f);
         rubble.a = 1;
         fragments.push_back(PieceBuilder(cells[i], map, rubble).Build(name + std::to_string(i)));
     }

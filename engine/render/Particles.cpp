@@ -255,8 +255,11 @@ void ParticleEmitter::BuildMesh(const CameraView& camera, const Mat4& emitterWor
         }
         auto base = uint32_t(positions.size());
         for (const Vec2& k : corners) {
-            positions.push_back(s.center + r * k.x + u * k.y);
-            normals.push_back(towardsCamera);
+            Vec3 side = r * k.x + u * k.y;
+            positions.push_back(s.center + side);
+            // Leaning out to the corners, the normals round the flat sprite into a puff for
+            // the materials that take the scene's light.
+            normals.push_back(math::Normalized(towardsCamera + math::Normalized(side) * 0.8f));
             uvs.push_back(k * 0.5f + 0.5f);
             colors.push_back(color);
         }

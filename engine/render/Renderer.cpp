@@ -92,14 +92,15 @@ struct ShaderEntry {
     ShaderSource source;
     std::array<std::unique_ptr<ShaderProgram>, kVariants> programs;
     std::array<bool, kVariants> failed{};
-    /// Its items may be drawn in world space with an identity model matrix: only the mesh
-    /// vertex stage is known to use the matrices for nothing but moving vertices there.
+    /// Its items may be drawn in world space with an identity model matrix: only the mesh and
+    /// sprite vertex stages are known to use the matrices for nothing but moving vertices there.
     bool batchable = false;
 };
 
 ShaderEntry MakeEntry(ShaderSource source) {
     ShaderEntry entry;
-    entry.batchable = source.vertex == shaders::kMeshVertex;
+    entry.batchable =
+        source.vertex == shaders::kMeshVertex || source.vertex == shaders::kParticleVertex;
     entry.source = std::move(source);
     return entry;
 }

@@ -117,21 +117,72 @@ void main() {
 }
 )";
 
-// A soft round sprite: uv spans the quad, alpha falls off towards its rim.
+} // namespace
+
+// Sprites: the mesh vertex stage, and with _SceneLit the scene's light on smoke and dust as on
+// the city, worked out at the corners (the normals lean out to them and round the flat sprite
+// into a puff; light wraps around it as through a cloud) so that it costs the pixels nothing.
+const char* const kParticleVertex = R"(
+layout(location = 0) in vec3 a_Position;
+layout(location = 1) in vec3 a_Normal;
+layout(location = 2) in vec2 a_Uv;
+layout(location = 3) in vec4 a_Color;
+uniform mat4 u_Model;
+uniform mat3 u_NormalMatrix;
+uniform mat4 u_ViewProj;
+uniform float _SceneLit;
+uniform float _LightIntensity;
+uniform vec3 u_LightDir;
+uniform vec3 u_LightColor;
+uniform vec3 u_AmbientSky;
+uniform vec3 u_AmbientGround;
+out vec2 v_Uv;
+out vec4 v_Color;
+out vec3 v_Light;
+void main() {
+    vec4 world = u_Model * vec4(a_Position, 1.0);
+    vec3 n = normalize(u_NormalMatrix * a_Normal);
+    float key = clamp(dot(n, u_LightDir) * 0.6 + 0.4, 0.0, 1.0);
+    vec3 ambient = mix(u_AmbientGround, u_AmbientSky, n.y * 0.5 + 0.5);
+    vec3 light = ambient * min(_LightIntensity, 1.0) + u_LightColor * key;
+    v_Light = mix(vec3(1.0), light, _SceneLit);
+    v_Uv = a_Uv;
+    v_Color = a_Color;
+    gl_Position = u_ViewProj * world;
+}
+)";
+
+namespace {
+
+// A soft round sprite: uv spans the quad, alpha falls off towards its rim. What is brighter
+// than white is fire and shines by itself, so young smoke glows and cools into lit grey.
+// _Lumps frays the round edge.
 const char* const kParticleFragment = R"(
 in vec2 v_Uv;
 in vec4 v_Color;
+in vec3 v_Light;
 layout(location = 0) out vec4 o_Color;
 uniform vec4 _Color;
 uniform sampler2D _MainTex;
 uniform float _Hardness;
+uniform float _Lumps;
 void main() {
     vec4 c = v_Color * _Color;
 #ifdef SM_TEXTURED
     c *= texture(_MainTex, v_Uv);
 #endif
-    float r = length(v_Uv * 2.0 - 1.0);
+    vec2 d = v_Uv * 2.0 - 1.0;
+    // A few bulges round the rim, turned with each sprite, so a cloud of puffs has a billowing
+    // outline: Chebyshev's cos 3a and sin 2a, which inside the unit disc stay within -1..1
+    // each, so the rim only ever moves inwards and the quad's edge never shows.
+    float wobble = (4.0 * d.x * d.x - 3.0) * d.x + 2.0 * d.x * d.y + 2.0;
+    float r = length(d) * (1.0 + _Lumps * wobble);
     c.a *= 1.0 - smoothstep(_Hardness, 1.0, r);
+    // Nothing to blend beyond the rim: the software rasteriser skips the blending there.
+    if (c.a < 0.002)
+        discard;
+    float heat = clamp(max(c.r, max(c.g, c.b)) - 1.0, 0.0, 1.0);
+    c.rgb *= mix(v_Light, vec3(1.0), heat);
     o_Color = c;
 }
 )";
@@ -197,7 +248,12 @@ ShaderSource Unlit() {
 }
 
 ShaderSource Particle() {
-    return {kMeshVertex, kParticleFragment, Defaults({{"_Color", Vec4(1)}, {"_Hardness", 0.2f}})};
+    return {kParticleVertex, kParticleFragment,
+            Defaults({{"_Color", Vec4(1)},
+                      {"_Hardness", 0.2f},
+                      {"_LightIntensity", 1.0f},
+                      {"_Lumps", 0.0f},
+                      {"_SceneLit", 0.0f}})};
 }
 
 ShaderSource Sky() {

@@ -28,6 +28,8 @@ namespace shaders {
 
 /// The mesh vertex stage shared by the scene shaders (attributes at locations 0..3).
 extern const char* const kMeshVertex;
+/// The sprites' vertex stage: the mesh one, and the scene's light at each corner in v_Light.
+extern const char* const kParticleVertex;
 /// Full-screen triangle from gl_VertexID, v_Uv 0..1 from the bottom left.
 extern const char* const kFullscreenVertex;
 

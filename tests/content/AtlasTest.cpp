@@ -133,7 +133,10 @@ TEST(Atlas, LooksCanBeToldApart) {
                   std::min({rubble.mean.r, rubble.mean.g, rubble.mean.b}),
               0.08f)
         << "rubble is grey";
-    EXPECT_GT(rubble.lumaSpread, 0.03f) << "rubble has some noise";
+    EXPECT_GT(rubble.lumaSpread, 0.05f) << "rubble is rough, not smooth marble";
+    for (AtlasSlot pale : {AtlasSlot::ConcreteFacade, AtlasSlot::Slab})
+        EXPECT_LT(Luminance(rubble.mean), Luminance(Measure(*atlas, pale).mean) - 0.1f)
+            << "a break reads darker than the " << Region(pale).name << " around it";
 
     Stats street = Measure(*atlas, AtlasSlot::Street);
     EXPECT_LT(Luminance(street.mean), 0.35f) << "asphalt is dark";

@@ -122,7 +122,8 @@ TEST_F(WeaponDataFixture, TheGamesLayersKeepTheirNumbersAndNames) {
 }
 
 // The nuke's blast is the bomb's made larger by the "scaledEffect" generator, with a mushroom
-// of its own on top.
+// of its own on top; its smoke lives shorter and is no thicker than the bomb's, so the city
+// shows through it soon after.
 TEST_F(WeaponDataFixture, TheNukesBlastIsTheBombsScaledUp) {
     engine.SetScene(data->LoadScene(engine, "Main"));
     GameObject* small = S().Template("BlastFx");
@@ -133,7 +134,7 @@ TEST_F(WeaponDataFixture, TheNukesBlastIsTheBombsScaledUp) {
         float size, lifetime, count;
     };
     for (const Part& p : {Part{"Core", 3.2f, 1.42f, 1}, Part{"Fireball", 3.2f, 1.6f, 2},
-                          Part{"Smoke", 3.2f, 1.6f, 2}, Part{"Sparks", 1.79f, 1, 2.5f}}) {
+                          Part{"Smoke", 3.2f, 1.2f, 0.7f}, Part{"Sparks", 1.79f, 1, 2.5f}}) {
         SCOPED_TRACE(p.name);
         Transform* a = small->GetTransform().Find(p.name);
         Transform* b = big->GetTransform().Find(p.name);

@@ -361,5 +361,95 @@ TEST(ParticleEmitter, WholeEffectDrawsInOneCall) {
     EXPECT_LT(image.At(2, 2).r, 0.05f);
 }
 
+// Smoke and dust take the scene's light as the city does: bright by day, dark at night, brighter
+// on the side the key light comes from (upper left here). Colours above white are fire, which
+// shines by itself at night too; without _SceneLit a sprite keeps its colour whatever the light.
+TEST(ParticleEmitter, SceneLitSmokeTakesTheLightAndFireKeepsItsOwn) {
+    auto luma = [](const Color& c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; };
+    struct Case {
+        const char* name;
+        Color color;
+        float sceneLit;
+        bool darkAtNight;
+    };
+    const Case cases[] = {{"lit grey smoke", Color(0.6f, 0.6f, 0.6f), 1, true},
+                          {"unlit grey", Color(0.6f, 0.6f, 0.6f), 0, false},
+                          {"lit fire", Color(3, 2, 1.2f), 1, false}};
+    Headless h;
+    CameraView camera = OrthoCamera(h.Size());
+    Environment day;
+    day.clearColor = Color::Black();
+    Environment night = day;
+    night.light.intensity = 0.05f;
+    night.ambient = {{0.08f, 0.09f, 0.12f}, {0.04f, 0.04f, 0.05f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ParticleSettings s = Burst(1, 10);
+        s.startSpeed = 0;
+        s.startSize = 6;
+        s.startColor = c.color;
+        s.shape.radius = 0;
+        auto material = std::make_shared<Material>("Particle", BlendMode::Alpha);
+        material->SetFloat("_Hardness", 0.9f);
+        material->SetFloat("_SceneLit", c.sceneLit);
+        ParticleEmitter emitter(s, material);
+        Random random(3);
+        emitter.Play();
+        emitter.Update(0.1f, kHere, random);
+        emitter.BuildMesh(camera, kHere);
+        h.renderer->Globals().Set("_LightIntensity", 1.0f);
+        Image lit = h.Draw(camera, {emitter.Item()}, day, std::string("smoke day ") + c.name);
+        h.renderer->Globals().Set("_LightIntensity", 0.1f);
+        Image dark = h.Draw(camera, {emitter.Item()}, night, std::string("smoke night ") + c.name);
+        float byDay = luma(lit.At(160, 90)), byNight = luma(dark.At(160, 90));
+        EXPECT_GT(byDay, 0.2f);
+        if (c.darkAtNight) {
+            EXPECT_LT(byNight, byDay * 0.4f);
+            EXPECT_GT(luma(lit.At(135, 110)), luma(lit.At(185, 70)) + 0.03f)
+                << "lit from the upper left";
+        } else {
+            EXPECT_NEAR(byNight, byDay, 0.02f);
+        }
+    }
+}
+
+// _Lumps frays a puff's round edge: at one distance from its middle it is thick in some
+// directions and thin in others, where the plain sprite is the same all round.
+TEST(ParticleEmitter, LumpsFrayTheRoundEdgeOfAPuff) {
+    Headless h;
+    CameraView camera = OrthoCamera(h.Size());
+    Environment env;
+    env.clearColor = Color::Black();
+    auto ringSpread = [&](float lumps) {
+        ParticleSettings s = Burst(1, 10);
+        s.startSpeed = 0;
+        s.startSize = 8;
+        s.startColor = Color::White();
+        s.shape.radius = 0; // in the middle of the screen
+        auto material = std::make_shared<Material>("Particle", BlendMode::Alpha);
+        material->SetFloat("_Hardness", 0.2f);
+        material->SetFloat("_Lumps", lumps);
+        ParticleEmitter emitter(s, material);
+        Random random(3);
+        emitter.Play();
+        emitter.Update(0.1f, kHere, random);
+        emitter.BuildMesh(camera, kHere);
+        Image image = h.Draw(camera, {emitter.Item()}, env, "lumps");
+        float lo = 1, hi = 0;
+        for (int k = 0; k < 36; ++k) { // 0.7 of the sprite's radius of 72 pixels
+            float angle = float(k) * 10 * math::kDeg2Rad;
+            float v = image
+                          .At(160 + int(std::lround(50 * std::cos(angle))),
+                              90 + int(std::lround(50 * std::sin(angle))))
+                          .r;
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+        }
+        return hi - lo;
+    };
+    EXPECT_LT(ringSpread(0), 0.06f) << "round, but for the pixels the ring passes";
+    EXPECT_GT(ringSpread(0.12f), 0.15f) << "frayed";
+}
+
 } // namespace
 } // namespace sm::test
