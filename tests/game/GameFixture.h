@@ -1,14 +1,19 @@
 #pragma once
-// A headless engine with every module installed, loading scenes written in the test.
+// A headless engine with every module installed, loading scenes written in the test; and
+// headless runs of the game's main scene played by a script written in the test.
 
 #include "app/Run.h"
 #include "engine/audio/AudioModule.h"
 #include "engine/scene/GameObject.h"
 #include "game/GameModule.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
 
 namespace sm::test {
@@ -52,5 +57,25 @@ struct GameFixture : ::testing::Test {
     }
     MixReport Sound() { return engine.Service<SoundOutput>()->GetMixer().Report(); }
 };
+
+/// The main scene of `city` played by `events` (a script's list without its brackets) for
+/// `seconds` at 60 frames a second, without drawing; its report. The run, and with it the
+/// scene as the run left it, stays in `kept` when given.
+inline Json ScriptRun(int city, const std::string& events, float seconds,
+                      std::unique_ptr<app::HeadlessRun>* kept = nullptr) {
+    TempDir dir;
+    std::ofstream(dir / "run.json") << "[" << events << "]";
+    app::Options o;
+    o.headless = true;
+    o.noRender = true;
+    o.frames = static_cast<int64_t>(seconds * 60);
+    o.city = city;
+    o.scriptFile = dir / "run.json";
+    auto run = std::make_unique<app::HeadlessRun>(o);
+    Json r = run->Run();
+    if (kept)
+        *kept = std::move(run);
+    return r;
+}
 
 } // namespace sm::test

@@ -409,23 +409,6 @@ TEST_F(OwnMonster, ItsBeamSequenceStartsAndStopsTheBeamThenSendsItOn) {
     EXPECT_GT(m.Glow(), 3) << "glowing by the end of its beam";
 }
 
-Json ScriptRun(int city, const std::string& events, float seconds,
-               const std::function<void(Scene&)>& look = nullptr) {
-    TempDir dir;
-    std::ofstream(dir / "run.json") << "[" << events << "]";
-    app::Options o;
-    o.headless = true;
-    o.noRender = true;
-    o.frames = int64_t(seconds * 60);
-    o.city = city;
-    o.scriptFile = dir / "run.json";
-    app::HeadlessRun run(o);
-    Json r = run.Run();
-    if (look)
-        look(*run.GetEngine().CurrentScene());
-    return r;
-}
-
 const char* const kPressAndTap =
     R"({"t": 0.5, "do": "press", "name": "Monster"}, {"t": 1.0, "do": "tap", "at": [640, 330]})";
 
@@ -437,18 +420,18 @@ TEST(GameMonster, ItsFeetAreOnTheStreetOfEachSideOnLayout) {
     };
     for (const Case c : {Case{0, 14.21f}, Case{3, 14.21f}, Case{6, 10}, Case{8, 10}}) {
         SCOPED_TRACE(c.city);
-        ScriptRun(c.city, kPressAndTap, 3, [&](Scene& scene) {
-            auto monsters = scene.FindObjectsOfType<Monster>();
-            ASSERT_EQ(monsters.size(), 1u);
-            float lowest = std::numeric_limits<float>::max();
-            for (const char* foot : {"LegL/Knee/Ankle/Foot", "LegR/Knee/Ankle/Foot"}) {
-                Transform* t = monsters[0]->GetTransform().Find(foot);
-                ASSERT_NE(t, nullptr) << foot;
-                const Bounds b = t->GetGameObject().GetComponent<MeshRenderer>()->WorldBounds();
-                lowest = std::min(lowest, b.center.y - b.extents.y);
-            }
-            EXPECT_NEAR(lowest, c.street, 0.35f);
-        });
+        std::unique_ptr<app::HeadlessRun> run;
+        ScriptRun(c.city, kPressAndTap, 3, &run);
+        auto monsters = run->GetEngine().CurrentScene()->FindObjectsOfType<Monster>();
+        ASSERT_EQ(monsters.size(), 1u);
+        float lowest = std::numeric_limits<float>::max();
+        for (const char* foot : {"LegL/Knee/Ankle/Foot", "LegR/Knee/Ankle/Foot"}) {
+            Transform* t = monsters[0]->GetTransform().Find(foot);
+            ASSERT_NE(t, nullptr) << foot;
+            const Bounds b = t->GetGameObject().GetComponent<MeshRenderer>()->WorldBounds();
+            lowest = std::min(lowest, b.center.y - b.extents.y);
+        }
+        EXPECT_NEAR(lowest, c.street, 0.35f);
     }
 }
 

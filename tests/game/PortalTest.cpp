@@ -240,25 +240,6 @@ TEST_F(PortalFixture, PortalsThatCouldNotWorkAreRefused) {
 
 // ---- the main scene
 
-/// The main scene run by `events` (a script's list without its brackets); the run, and with it
-/// the scene as the run left it, stays in `kept` when given.
-Json ScriptRun(int city, const std::string& events, float seconds,
-               std::unique_ptr<app::HeadlessRun>* kept = nullptr) {
-    TempDir dir;
-    std::ofstream(dir / "run.json") << "[" << events << "]";
-    app::Options o;
-    o.headless = true;
-    o.noRender = true;
-    o.frames = int64_t(seconds * 60);
-    o.city = city;
-    o.scriptFile = dir / "run.json";
-    auto run = std::make_unique<app::HeadlessRun>(o);
-    Json r = run->Run();
-    if (kept)
-        *kept = std::move(run);
-    return r;
-}
-
 TEST(PortalRuns, PressedByNameItPlacesBothPortalsSideOnAndInTheGridCity) {
     for (int city : {0, 9}) {
         SCOPED_TRACE("city " + std::to_string(city));

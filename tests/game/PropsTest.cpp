@@ -307,19 +307,6 @@ TEST_F(PropsWindowFixture, APropDraggedOutIsDroppedOverTheCityAndDiscardedOverTh
     }
 }
 
-// The main scene run by `events` (a script's list without its brackets).
-Json ScriptRun(int city, const std::string& events, float seconds) {
-    TempDir dir;
-    std::ofstream(dir / "run.json") << "[" << events << "]";
-    app::Options o;
-    o.headless = true;
-    o.noRender = true;
-    o.frames = int64_t(seconds * 60);
-    o.city = city;
-    o.scriptFile = dir / "run.json";
-    return app::HeadlessRun(o).Run();
-}
-
 // Pressed on the street and swung onto a storey, the tank is let go while it still flies
 // there, and meets the storey hard.
 TEST(PropsRun, AGasTankTakenFromTheWindowAndThrownOnAStoreyExplodes) {

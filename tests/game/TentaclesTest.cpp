@@ -338,18 +338,6 @@ TEST_F(TentacleFixture, BadBundlesAreRefusedWhereTheyAreWrong) {
 
 // ---- the main scene -------------------------------------------------------------------------
 
-Json ScriptRun(int city, const std::string& events, float seconds) {
-    TempDir dir;
-    std::ofstream(dir / "run.json") << "[" << events << "]";
-    app::Options o;
-    o.headless = true;
-    o.noRender = true;
-    o.frames = int64_t(seconds * 60);
-    o.city = city;
-    o.scriptFile = dir / "run.json";
-    return app::HeadlessRun(o).Run();
-}
-
 TEST(TentaclesRun, PressedByNameTheyBreakStoreysSideOnAndInTheGridCityAndGoBack) {
     for (int city : {0, 9}) {
         SCOPED_TRACE(city);

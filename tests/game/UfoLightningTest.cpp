@@ -454,19 +454,6 @@ TEST_F(SaucerFixture, TheGreenBlastIsTheBombsTinted) {
     ExpectRefused(cases, [&](const std::string& text) { Load(text); });
 }
 
-// The main scene run by `events` (a script's list without its brackets).
-Json ScriptRun(int city, const std::string& events, float seconds) {
-    TempDir dir;
-    std::ofstream(dir / "run.json") << "[" << events << "]";
-    app::Options o;
-    o.headless = true;
-    o.noRender = true;
-    o.frames = int64_t(seconds * 60);
-    o.city = city;
-    o.scriptFile = dir / "run.json";
-    return app::HeadlessRun(o).Run();
-}
-
 // The main scene, fired by the weapons' own buttons.
 Json WeaponRun(const std::string& weapon, int city, const std::string& taps, float seconds) {
     return ScriptRun(city, R"({"t": 0.5, "do": "press", "name": ")" + weapon + R"("}, )" + taps,

@@ -382,23 +382,12 @@ TEST_F(VolcanoFixture, RefusesAConeWithoutTheLavaFlowAndACountOutOfRange) {
 
 // ---- the main scene --------------------------------------------------------------------------
 
-Json VolcanoRun(int city, float seconds) {
-    TempDir dir;
-    std::ofstream(dir / "run.json") << R"([{"t": 0.5, "do": "press", "name": "Volcano"},
-                                           {"t": 1.0, "do": "tap", "at": [640, 330]}])";
-    app::Options o;
-    o.headless = true;
-    o.noRender = true;
-    o.frames = int64_t(seconds * 60);
-    o.city = city;
-    o.scriptFile = dir / "run.json";
-    return app::HeadlessRun(o).Run();
-}
-
 TEST(VolcanoRuns, ItsFireballsBreakStoreysSideOnAndInTheGridCity) {
     for (int city : {0, 9}) {
         SCOPED_TRACE(city);
-        Json r = VolcanoRun(city, 12.5f);
+        Json r = ScriptRun(city, R"({"t": 0.5, "do": "press", "name": "Volcano"},
+                                     {"t": 1.0, "do": "tap", "at": [640, 330]})",
+                           12.5f);
         EXPECT_EQ(r["weaponsFired"]["Volcano"], 1) << r.dump(2);
         EXPECT_EQ(r["pool"]["Fireball"]["inUse"], 3) << "all three still falling or lying";
         EXPECT_GT(r["blocksShattered"].get<int>(), 0);
