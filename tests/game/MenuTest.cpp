@@ -600,7 +600,7 @@ TEST_F(MainMenuFixture, TheCityWindowMarksTheCityBeingPlayed) {
     EXPECT_EQ(markedTile(), "City0");
 }
 
-TEST_F(MainMenuFixture, TheRebuildButtonBuildsTheCityBeingPlayedAgain) {
+TEST_F(MainMenuFixture, TheRebuildButtonBuildsTheCityBeingPlayedAgainWithItsWater) {
     Frames(2);
     S().FindObjectOfType<Game>()->RestartLevel(7);
     Frames(2);
@@ -610,9 +610,14 @@ TEST_F(MainMenuFixture, TheRebuildButtonBuildsTheCityBeingPlayedAgain) {
             system->Report(r);
         return r.value("blocksShattered", -1);
     };
+    // City 7 is on the harbour, whose water a nuke's sky lowers until the scene is built anew.
+    auto water = [&] { return Get("Grounds/Ground2/Water").GetTransform().Position().y; };
+    const float sea = water();
     S().FindObjectsOfType<BuildingBlock>().front()->Shatter(0);
+    SkyChanger::_nukeSky = true;
     Frames(2);
     ASSERT_GT(shattered(), 0);
+    ASSERT_LT(water(), sea - 10);
     const Scene* wrecked = &S();
     Press("Rebuild");
     Frames(2);
@@ -620,6 +625,7 @@ TEST_F(MainMenuFixture, TheRebuildButtonBuildsTheCityBeingPlayedAgain) {
     EXPECT_EQ(CityController::_currentCity, 7) << "of the same city";
     EXPECT_EQ(engine.Prefs().GetInt("City"), 7);
     EXPECT_EQ(shattered(), 0) << "standing whole";
+    EXPECT_EQ(water(), sea) << "the harbour's water back";
 }
 
 TEST_F(MainMenuFixture, AWeatherButtonShowsItsWeatherAtOnceAndIsKept) {
