@@ -1,5 +1,7 @@
 #include "game/city/CitySpawner.h"
 
+#include "engine/core/Log.h"
+
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/scene/Engine.h"
 #include "game/city/BuildingSpawner.h"
@@ -61,6 +63,18 @@ void CitySpawner::CheckLoaded(LoadContext& ctx) const {
     }
 }
 
+bool CitySpawner::BlocksItsSpot(PhysicsSystem& physics, const BuildingToSpawn& building,
+                                const Vec3& spot) {
+    _colliders.fill(nullptr);
+    const Vec3 half(building._dimensions.x, kTestHalfHeight, building._dimensions.y);
+    if (physics.OverlapBox(spot, half, math::Identity(), _colliders) > 0)
+        return true;
+    log::Warning("city: the building \"" + building.GetGameObject().Name() +
+                 "\" has no collider in the band above its spot, so nothing would ever fill "
+                 "its strip; the strip ends at the first one placed");
+    return false;
+}
+
 void CitySpawner::OnCreate() {
     PhysicsSystem* physics = PhysicsSystem::Of(GetScene());
     if (!physics || _selectedCity < 0 || static_cast<size_t>(_selectedCity) >= _cityTypes.size())
@@ -85,6 +99,10 @@ void CitySpawner::OnCreate() {
                                                         Vec3(x, kPlaceHeight, z), math::Identity());
             BuildingSpawner::LinkToStreet(placed, _carManager);
             attempts = kAttempts;
+            // A building with nothing in the band above its own spot would leave every spot
+            // free, and the strip would fill for ever.
+            if (!BlocksItsSpot(*physics, *building, Vec3(x, kTestHeight, z)))
+                break;
         } else {
             --attempts;
         }

@@ -1,7 +1,8 @@
 #pragma once
 // Fills a strip of the city with building templates by rejection sampling: a random spot is
 // taken when no collider lies in the band above it, and the strip is full once 100 spots in a
-// row have been turned down.
+// row have been turned down. A building that does not fill the band above its own spot ends
+// the strip where it stands (with a warning), as the strip would otherwise never fill.
 
 #include "engine/scene/GameObject.h"
 
@@ -13,6 +14,7 @@ namespace sm {
 class BuildingToSpawn;
 class CarManager;
 class Collider;
+class PhysicsSystem;
 
 class CitySpawner : public Component {
 public:
@@ -37,6 +39,10 @@ public:
     void CheckLoaded(LoadContext& ctx) const;
 
     void OnCreate() override;
+
+private:
+    /// Whether the building just placed at `spot` turns that spot down; says so when not.
+    bool BlocksItsSpot(PhysicsSystem& physics, const BuildingToSpawn& building, const Vec3& spot);
 };
 
 /// A city type in level data: {"_buildingsToSpawn": ["@Shop", "@Tower"]}.

@@ -4,6 +4,7 @@
 
 #include "GameFixture.h"
 
+#include "engine/core/Log.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/city/Billboard.h"
@@ -513,6 +514,25 @@ TEST_F(CityGenFixture, TheStripFillsUntilAHundredSpotsInARowAreTurnedDown) {
     for (int i = 0; i < 100; ++i)
         Draw(ref);
     ExpectSameDrawsAs(ref);
+}
+
+// A building with nothing in the band above its spot never turns a spot down: the strip ends
+// at the first one placed, with a warning, rather than filling for ever.
+TEST_F(CityGenFixture, ABuildingThatCannotFillItsSpotEndsTheStripWithAWarning) {
+    std::vector<std::string> warnings;
+    auto previous = log::SetSink([&](log::Level level, const std::string& m) {
+        if (level == log::Level::Warning)
+            warnings.push_back(m);
+    });
+    LoadAt(8, Doc(Object("Strip", {100, 3, 50}, "CitySpawner",
+                         R"("_cityTypes": [{"_buildingsToSpawn": ["@Hollow"]}])", 40),
+                  R"(, "Hollow": {"name": "Hollow", "components": [
+                        {"type": "BuildingToSpawn", "_dimensions": [1, 0.4]}]})"));
+    log::SetSink(previous);
+    EXPECT_EQ(RootsNamed(S(), "Hollow").size(), 1u);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("\"Hollow\" has no collider in the band"), std::string::npos)
+        << warnings[0];
 }
 
 TEST_F(CityGenFixture, OnlyCollidersInTheBandAboveAStripSpotTurnItDown) {
