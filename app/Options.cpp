@@ -128,12 +128,15 @@ const char* UsageText() {
     return R"(usage: smithereens [options]
 
 Starts the game in a window. With --headless it runs with no window: scripted input, a fixed
-frame duration, and a JSON report of what happened.
+frame duration, and a JSON report of what happened. Its times (--seconds, a script's "t",
+--screenshot-at, --report-at, --measure-from) are the run's own clock, frames at their
+duration, which slow motion and a pause do not slow; the report's gameTime is what the game
+ran.
 
   --headless              run with no window (needs --frames, --seconds or a recording)
   --play-or-demo          a window where one can be opened, else the headless demo
   --frames N              run N frames (a window run also stops after them)
-  --seconds S             run S seconds of game time
+  --seconds S             run S seconds
   --dt S                  frame duration of a headless run (default 1/60)
   --seed N                seed of the shared random generator and the run's clock (default 1)
   --size WxH              screen size in pixels (default 1280x720)
@@ -151,14 +154,14 @@ frame duration, and a JSON report of what happened.
                           --headless --script FILE replays it
   --report FILE           write the run's JSON report there
   --screenshot FILE.png   headless: picture of the last frame
-  --screenshot-at S:FILE.png  headless: picture at game time S (repeatable)
-  --report-at S:FILE      headless: the report as it stands at game time S (repeatable)
+  --screenshot-at S:FILE.png  headless: picture at S seconds into the run (repeatable)
+  --report-at S:FILE      headless: the report as it stands at S seconds (repeatable)
   --audio-out FILE.wav    headless: write the run's mix there (16-bit stereo, 48 kHz); the
                           report's "audio" gains its loudness in LUFS
   --physics-floor         headless: at the peak of awake bodies, step a bare copy of the
                           physics world and report our fixed step against it
-  --measure-from S        headless: the report's frame and step times count from game
-                          time S on (what one weapon costs late in a run)
+  --measure-from S        headless: the report's frame and step times count from S
+                          seconds on (what one weapon costs late in a run)
   --no-render             headless: skip drawing (visibility is still computed)
   --fullscreen            start full screen (F11 toggles)
   --version               print the version

@@ -262,13 +262,14 @@ Json HeadlessRun::Run() {
     const RenderService& drawing = *engine_.Service<RenderService>();
     for (frames_ = 0; frames_ < total && !engine_.App().QuitRequested();) {
         float dt = FrameDt(frames_);
-        FeedEvents(engine_.GetTime().GameTime() + dt);
+        // Scripts, pictures and reports keep the run's own clock, which a pause does not stop.
+        FeedEvents(engine_.GetTime().RealTime() + dt);
         engine_.Frame(dt);
         ++frames_;
         if (!measureStart_ && options_.measureFrom >= 0 &&
-            engine_.GetTime().GameTime() + 1e-9 >= options_.measureFrom)
+            engine_.GetTime().RealTime() + 1e-9 >= options_.measureFrom)
             measureStart_.emplace(engine_.FrameCpuMs().size(), engine_.FixedStepCpuMs().size());
-        screenshots_.AfterFrame(engine_.GetTime().GameTime(), drawing);
+        screenshots_.AfterFrame(engine_.GetTime().RealTime(), drawing);
         WriteDueReports(false);
         if (floor_)
             floor_->AfterFrame(engine_);
@@ -282,7 +283,7 @@ Json HeadlessRun::Run() {
 
 void HeadlessRun::WriteDueReports(bool atEnd) {
     // At the end only those left by rounding remain: later ones were refused at the start.
-    reportsDue_.WriteDue(engine_.GetTime().GameTime(), atEnd, [this](const std::string& file) {
+    reportsDue_.WriteDue(engine_.GetTime().RealTime(), atEnd, [this](const std::string& file) {
         std::ofstream out(file);
         out << Report().dump(2) << "\n";
         out.close(); // what is still buffered fails here on a full disk
@@ -303,7 +304,8 @@ Json HeadlessRun::Report() const {
     Json r;
     r["frames"] = frames_;
     r["fixedSteps"] = e.GetTime().FixedStepCount();
-    r["gameTime"] = e.GetTime().GameTime();
+    r["gameTime"] = e.GetTime().GameTime(); // what ran: less than the run's time when slowed
+    r["runTime"] = e.GetTime().RealTime();
     r["seed"] = options_.seed;
     r["city"] = e.Prefs().GetInt("City", 0);
     const auto [framesBefore, stepsBefore] = measureStart_.value_or(std::pair<size_t, size_t>{});

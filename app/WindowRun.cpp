@@ -170,7 +170,7 @@ int WindowRun::Run() {
     for (int64_t frame = 0; !closed_ && !engine_->App().QuitRequested(); ++frame) {
         if (options_.frames >= 0 && frame >= options_.frames)
             break;
-        if (endTime >= 0 && engine_->GetTime().GameTime() >= endTime - 1e-9)
+        if (endTime >= 0 && engine_->GetTime().RealTime() >= endTime - 1e-9)
             break;
         SDL_Event e;
         while (SDL_PollEvent(&e))

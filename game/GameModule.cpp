@@ -38,6 +38,7 @@
 #include "game/ui/InputSwitch.h"
 #include "game/ui/Menu.h"
 #include "game/ui/SkyChanger.h"
+#include "game/ui/TimeControl.h"
 #include "game/ui/UIDragAndDropWorld.h"
 #include "game/ui/WeatherPreview.h"
 #include "game/weapons/WeaponsModule.h"
@@ -147,6 +148,7 @@ void InstallGame(Engine& engine, LevelData& data) {
     data.Register<Graphics>();
     data.Register<InputSwitch>();
     data.Register<WeatherPreview>();
+    data.Register<TimeControl>();
     data.Register<BuildingBlock>();
     data.Register<DebrisManager>();
     data.Register<PieceRigidbody>();

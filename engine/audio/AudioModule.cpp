@@ -73,7 +73,7 @@ SoundOutput& InstallAudio(Engine& engine, LevelData& data, AudioOutput output) {
     SoundOutput& sound = engine.AddService(std::make_unique<SoundOutput>(output));
     data.Register<AudioSource>();
     engine.AddFrameStartHook(
-        [&engine, &sound] { sound.Device().Advance(engine.GetTime().FrameDelta()); });
+        [&engine, &sound] { sound.Device().Advance(engine.GetTime().RealDelta()); });
     engine.AddSystemInstaller([&sound](Scene& scene) {
         scene.AddSystem(std::make_unique<AudioStats>(sound.GetMixer()));
     });

@@ -204,6 +204,11 @@ void Mixer::SetMasterVolume(float volume) {
     masterVolume_ = SanitizeVolume(volume);
 }
 
+void Mixer::SetMasterPitch(float pitch) {
+    std::lock_guard lock(mutex_);
+    masterPitch_ = std::isnan(pitch) ? 1.0f : std::clamp(pitch, 0.0f, 16.0f);
+}
+
 void Mixer::SetMasterMuted(bool muted) {
     std::lock_guard lock(mutex_);
     masterMuted_ = muted;
@@ -232,19 +237,23 @@ void Mixer::Render(std::span<float> stereo) {
     std::fill(stereo.begin(), stereo.end(), 0.0f);
     const std::span<float> frames = stereo.first(stereo.size() & ~size_t{1});
     std::lock_guard lock(mutex_);
+    if (masterPitch_ == 0.0f) { // held: nothing moves on, nothing is heard
+        report_.framesMixed += frames.size() / 2;
+        return;
+    }
     std::erase_if(voices_, [&](Voice& v) {
         const Source& s = sources_[v.source.index];
         const float gain = Gain(s, v.volume);
         const std::array<float, 2> pan = PanGains(v.pan);
-        v.position = MixClip(*v.clip, v.position, double{v.pitch} * s.pitch,
+        v.position = MixClip(*v.clip, v.position, double{v.pitch} * s.pitch * masterPitch_,
                              {gain * pan[0], gain * pan[1]}, false, frames);
         return v.position >= static_cast<double>(v.clip->Frames());
     });
     for (Source& s : sources_)
         if (s.alive && s.looping) {
             const float gain = Gain(s, 1.0f);
-            s.loopPosition =
-                MixClip(*s.loopClip, s.loopPosition, s.pitch, {gain, gain}, true, frames);
+            s.loopPosition = MixClip(*s.loopClip, s.loopPosition, double{s.pitch} * masterPitch_,
+                                     {gain, gain}, true, frames);
         }
     Level(frames);
     report_.framesMixed += frames.size() / 2;

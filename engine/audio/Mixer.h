@@ -105,6 +105,10 @@ public:
     bool IsMuted(SourceId source) const;
 
     void SetMasterVolume(float volume);
+    /// Every voice's and loop's rate times this: the game's time scale, so that slow motion
+    /// sounds slowed. At 0 everything holds where it is, silent, until the pitch comes back.
+    /// Clamped to [0, 16] (a non-number gives 1).
+    void SetMasterPitch(float pitch);
     void SetMasterMuted(bool muted);
     bool IsMasterMuted() const;
 
@@ -148,6 +152,7 @@ private:
     std::vector<uint32_t> freeSources_;
     std::vector<Voice> voices_; // oldest first
     float masterVolume_ = 1.0f;
+    float masterPitch_ = 1.0f;
     bool masterMuted_ = false;
     float levelLack_ = 0.0f; // the leveller's gain is 1 minus this
     MixReport report_;

@@ -1,5 +1,8 @@
 #include "engine/core/Time.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace sm {
 
 void Time::SetFixedStep(float step) {
@@ -7,8 +10,14 @@ void Time::SetFixedStep(float step) {
         fixedStep_ = step;
 }
 
+void Time::SetTimeScale(float scale) {
+    timeScale_ = std::isnan(scale) ? 1.0f : std::clamp(scale, 0.0f, 4.0f);
+}
+
 void Time::BeginFrame(float dt) {
-    frameDelta_ = dt > 0 ? dt : 0;
+    realDelta_ = dt > 0 ? dt : 0;
+    realTime_ += realDelta_;
+    frameDelta_ = realDelta_ * timeScale_;
     gameTime_ += frameDelta_;
     ++frameCount_;
     stepsThisFrame_ = 0;

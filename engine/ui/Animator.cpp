@@ -17,6 +17,7 @@ constexpr float kMostLoopsPerFrame = 100;
 void Animator::Describe(Fields<Animator>& f) {
     f.Field("_controller", &Animator::_controller);
     f.Field("_speed", &Animator::_speed);
+    f.Field("_unscaledTime", &Animator::_unscaledTime);
 }
 
 void Animator::OnCreate() {
@@ -119,7 +120,7 @@ void Animator::SetBool(std::string_view name, bool value) {
 }
 
 void Animator::OnLateUpdate() {
-    Advance(GetTime().DeltaTime());
+    Advance(_unscaledTime ? GetTime().RealDelta() : GetTime().DeltaTime());
 }
 
 void Animator::Advance(float dt) {

@@ -25,6 +25,9 @@ public:
 
     std::shared_ptr<const AnimatorController> _controller;
     float _speed = 1;
+    /// Plays in real time, at the player's pace whatever the game's time scale (the
+    /// interface's windows); otherwise in game time (a creature's walk).
+    bool _unscaledTime = false;
 
     static void Describe(Fields<Animator>& f);
 

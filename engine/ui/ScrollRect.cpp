@@ -148,7 +148,8 @@ void ScrollRect::OnEndDrag(const PointerEvent&) {
 
 void ScrollRect::OnLateUpdate() {
     RectTransform* content = _content.Get();
-    float dt = GetTime().DeltaTime();
+    // An interface element: it keeps the player's pace when the game is slowed or paused.
+    float dt = GetTime().RealDelta();
     if (!content || !Viewport() || dt <= 0)
         return;
     Vec2 offset = EdgeOffset(Vec2(0));

@@ -73,6 +73,12 @@ bool InputProcess::PickPhysicsObject(PhysicsObject* pickPhysicsObject) {
 }
 
 void InputProcess::OnUpdate() {
+    // Paused, the interface still answers (weapons are chosen, windows open) but nothing is
+    // fired or carried until the game plays again.
+    if (GetTime().TimeScale() == 0) {
+        _setWeapon = false;
+        return;
+    }
     if (!CarryStep()) {
         PressStep();
         HeldStep();

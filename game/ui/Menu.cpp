@@ -65,7 +65,7 @@ void Menu::OnUpdate() {
     choices_.MarkCity(CityController::_currentCity);
     selection_.UpdateCooldowns(GetTime().DeltaTime());
     strip_.FollowCamera();
-    strip_.Glide(GetTime().DeltaTime());
+    strip_.Glide(GetTime().RealDelta()); // the interface keeps real time
     strip_.FollowSwipe();
 }
 

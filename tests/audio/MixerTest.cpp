@@ -172,6 +172,26 @@ TEST(MixerSum, APannedVoiceTurnsTheFarSideDownAndNeverTheNearSideUp) {
     }
 }
 
+// The game's time scale: slowed, every voice plays slower; paused, everything holds silent
+// where it is and goes on from there.
+TEST(MixerMasterPitch, SlowsEveryVoiceAndAtZeroHoldsThemWhereTheyAre) {
+    const ClipPtr ramp = test::MakeClip("ramp", 1000, [](size_t i) { return float(i) / 1000; });
+    Mixer mixer;
+    const SourceId source = mixer.CreateSource();
+    mixer.PlayOneShot(source, ramp);
+    const std::vector<float> head = Render(mixer, 100);
+    mixer.SetMasterPitch(0);
+    EXPECT_EQ(test::Rms(Render(mixer, 500)), 0.0) << "silent while held";
+    EXPECT_EQ(mixer.ActiveVoices(), 1u) << "and not over";
+    mixer.SetMasterPitch(1);
+    EXPECT_NEAR(Render(mixer, 1)[0], 100.0f / 1000, 1e-6f) << "on from where it was held";
+    mixer.SetMasterPitch(0.25f);
+    const std::vector<float> slow = Render(mixer, 8);
+    EXPECT_NEAR(slow[2 * 4], (101.0f + 1.0f) / 1000, 1e-6f) << "a quarter of a frame a frame";
+    mixer.SetMasterPitch(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_NEAR(Render(mixer, 2)[2], (103.0f + 1.0f) / 1000, 1e-6f) << "a non-number is 1";
+}
+
 TEST(MixerMute, SilencesASourceOrEverythingWhileTimeRunsOn) {
     const ClipPtr boom = test::SineClip("boom", 9600, 300.0, 0.4f);
     const ClipPtr hum = test::SineClip("hum", 480, 1000.0, 0.1f);

@@ -84,5 +84,32 @@ TEST(Time, ALongStallRunsABoundedNumberOfSteps) {
     EXPECT_LE(steps, 1) << "the backlog was dropped";
 }
 
+// Slowed or paused, game time runs at the scale while the frames' own time runs on; the fixed
+// step keeps its length, so fewer steps run.
+TEST(Time, TheTimeScaleSlowsGameTimeAndTheStepsButNotRealTime) {
+    struct Case {
+        float scale;
+        double gameTime;
+        int64_t steps;
+    };
+    const Case cases[] = {
+        {1, 1.0, 50}, {0.25f, 0.25, 12}, {0, 0.0, 0}, {-3, 0.0, 0}, {9, 4.0, 200}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scale);
+        Time t;
+        t.SetTimeScale(c.scale);
+        for (int frame = 0; frame < 60; ++frame) {
+            t.BeginFrame(1.0f / 60);
+            EXPECT_FLOAT_EQ(t.RealDelta(), 1.0f / 60);
+            while (t.NextFixedStep())
+                EXPECT_FLOAT_EQ(t.DeltaTime(), 0.02f);
+            t.EndFixedSteps();
+        }
+        EXPECT_NEAR(t.GameTime(), c.gameTime, 1e-5);
+        EXPECT_NEAR(t.RealTime(), 1.0, 1e-5);
+        EXPECT_EQ(t.FixedStepCount(), c.steps) << "a scale is held to [0, 4]";
+    }
+}
+
 } // namespace
 } // namespace sm

@@ -18,6 +18,7 @@
 #include "game/ui/Graphics.h"
 #include "game/ui/Menu.h"
 #include "game/ui/SkyChanger.h"
+#include "game/ui/TimeControl.h"
 #include "tests/support/LoadErrors.h"
 #include "tests/support/TempDir.h"
 
@@ -626,6 +627,44 @@ TEST_F(MainMenuFixture, TheRebuildButtonBuildsTheCityBeingPlayedAgainWithItsWate
     EXPECT_EQ(engine.Prefs().GetInt("City"), 7);
     EXPECT_EQ(shattered(), 0) << "standing whole";
     EXPECT_EQ(water(), sea) << "the harbour's water back";
+}
+
+// ---- time control -----------------------------------------------------------------------
+
+// Paused, a weapon is still chosen and a window opens and closes at the player's pace, but a
+// tap on the city fires nothing until the game plays again; the game time is what ran.
+TEST(TimeControlRun, PausedTheInterfaceAnswersButNothingFiresUntilPlay) {
+    std::unique_ptr<app::HeadlessRun> run;
+    Json r = ScriptRun(0, R"({"t": 0.5, "do": "press", "name": "Pause"},
+                             {"t": 1.0, "do": "press", "name": "Bomb"},
+                             {"t": 1.3, "do": "tap", "at": [640, 300]},
+                             {"t": 1.6, "do": "press", "name": "CityWindow"},
+                             {"t": 2.0, "do": "press", "name": "CityWindow"},
+                             {"t": 2.4, "do": "press", "name": "Play"},
+                             {"t": 2.8, "do": "tap", "at": [640, 300]})",
+                       4, &run);
+    EXPECT_EQ(r["weaponsFired"], (Json{{"Bomb", 1}})) << "the paused tap fired nothing";
+    EXPECT_NEAR(r["gameTime"].get<double>(), 4 - 1.9, 0.02);
+    EXPECT_NEAR(r["runTime"].get<double>(), 4, 1e-6);
+    Scene& scene = *run->GetEngine().CurrentScene();
+    EXPECT_EQ(scene.Find("Canvas")->GetComponent<Animator>()->GetInteger("WindowShow"), 0)
+        << "opened and closed while paused";
+}
+
+TEST(TimeControlRun, SlowMotionRunsAQuarterOfTheGameAndItsStepsAndSurvivesARebuild) {
+    std::unique_ptr<app::HeadlessRun> run;
+    Json r = ScriptRun(9, R"({"t": 0.5, "do": "press", "name": "SlowMotion"})", 2.5f, &run);
+    EXPECT_NEAR(r["gameTime"].get<double>(), 0.5 + 2 * 0.25, 0.02) << "a press takes a frame";
+    EXPECT_NEAR(r["fixedSteps"].get<double>(), 1.0 / 0.02, 1);
+
+    r = ScriptRun(3, R"({"t": 0.5, "do": "press", "name": "SlowMotion"},
+                        {"t": 1.0, "do": "press", "name": "Rebuild"})",
+                  2, &run);
+    Engine& engine = run->GetEngine();
+    EXPECT_FLOAT_EQ(engine.GetTime().TimeScale(), 0.25f) << "the rebuilt city plays slowed";
+    const TimeControl& time = *engine.CurrentScene()->FindObjectOfType<TimeControl>();
+    EXPECT_EQ(time._slowMotion->GetColor(), time._selectedColour);
+    EXPECT_EQ(time._play->GetColor(), time._unselectedColour);
 }
 
 TEST_F(MainMenuFixture, AWeatherButtonShowsItsWeatherAtOnceAndIsKept) {
