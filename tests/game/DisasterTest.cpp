@@ -102,13 +102,8 @@ std::string DisasterScene() {
            "_dust": "Dust"}],
           "children": [{"name": "Dust", "position": [0, 5, 0]}]}},
       "objects": [
-        {"name": "Main Camera", "position": [0, 5, -20], "components": [
-          {"type": "Camera", "orthographic": true, "orthographicSize": 10},
-          {"type": "InputProcess"}]},
-        {"name": "Pool", "position": [0, -100, 0], "components": [
-          {"type": "PoolManager", "_initialPoolSize": 1}]},
-        {"name": "Audio", "components": [{"type": "AudioSource"},
-          {"type": "AudioController", "_audioSource": "Audio"}]},
+        )" +
+           WeaponStage(1) + R"(,
         {"name": "Ground", "layer": 12, "position": [0, -30.5, 0], "components": [
           {"type": "BoxCollider", "size": [400, 1, 40]}]},
         {"name": "Backdrop", "layer": 12, "position": [0, 0, 60], "components": [

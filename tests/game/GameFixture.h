@@ -30,6 +30,19 @@ inline std::string FourPieces(const std::string& y) {
     return pieces;
 }
 
+/// What a small weapon scene stands on, as level-data objects (no comma after the last): the
+/// side-on main camera with the input, a pool of `poolSize` of each kind, and the sound.
+inline std::string WeaponStage(int poolSize) {
+    return R"({"name": "Main Camera", "position": [0, 5, -20], "components": [
+          {"type": "Camera", "orthographic": true, "orthographicSize": 10},
+          {"type": "InputProcess"}]},
+        {"name": "Pool", "position": [0, -100, 0], "components": [
+          {"type": "PoolManager", "_initialPoolSize": )" +
+           std::to_string(poolSize) + R"(}]},
+        {"name": "Audio", "components": [{"type": "AudioSource"},
+          {"type": "AudioController", "_audioSource": "Audio"}]})";
+}
+
 struct GameFixture : ::testing::Test {
     Engine engine;
     LevelData* data = nullptr;

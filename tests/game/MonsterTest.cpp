@@ -87,13 +87,8 @@ std::string MonsterScene() {
             {"name": "Dust0", "components": [{"type": "ParticleSystem", "playOnAwake": false}]},
             {"name": "Dust1", "components": [{"type": "ParticleSystem", "playOnAwake": false}]}]}},
       "objects": [
-        {"name": "Main Camera", "position": [0, 5, -20], "components": [
-          {"type": "Camera", "orthographic": true, "orthographicSize": 10},
-          {"type": "InputProcess"}]},
-        {"name": "Pool", "position": [0, -100, 0], "components": [
-          {"type": "PoolManager", "_initialPoolSize": 1}]},
-        {"name": "Audio", "components": [{"type": "AudioSource"},
-          {"type": "AudioController", "_audioSource": "Audio"}]},
+        )" +
+           WeaponStage(1) + R"(,
         {"name": "Ground", "layer": 12, "position": [0, -0.5, 0], "components": [
           {"type": "BoxCollider", "size": [400, 1, 400]}]},
         {"name": "Debris", "components": [{"type": "DebrisManager"}]}]})";

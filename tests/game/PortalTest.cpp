@@ -51,13 +51,8 @@ std::string PortalScene() {
                    "recipe": {"duration": 0.05, "layers": [{"noise": "white"}]}}},
       "templates": {"Gate": {"name": "Gate", "components": [{"type": "PortalWeapon"}]}},
       "objects": [
-        {"name": "Main Camera", "position": [0, 5, -20], "components": [
-          {"type": "Camera", "orthographic": true, "orthographicSize": 10},
-          {"type": "InputProcess"}]},
-        {"name": "Pool", "position": [0, -100, 0], "components": [
-          {"type": "PoolManager", "_initialPoolSize": 2}]},
-        {"name": "Audio", "components": [{"type": "AudioSource"},
-          {"type": "AudioController", "_audioSource": "Audio"}]},
+        )" +
+           WeaponStage(2) + R"(,
         {"name": "Portals", "components": [
           {"type": "PortalController", "_portal": ["Portals/A", "Portals/B"]}],
          "children": [)" +

@@ -85,13 +85,8 @@ std::string SkyScene(const std::string& ufo = "") {
                        {"name": "Branch1", "components": [{"type": "LineRenderer"}]},
                        {"name": "Branch2", "components": [{"type": "LineRenderer"}]}]}},
       "objects": [
-        {"name": "Main Camera", "position": [0, 5, -20], "components": [
-          {"type": "Camera", "orthographic": true, "orthographicSize": 10},
-          {"type": "InputProcess"}]},
-        {"name": "Pool", "position": [0, -100, 0], "components": [
-          {"type": "PoolManager", "_initialPoolSize": 2}]},
-        {"name": "Audio", "components": [{"type": "AudioSource"},
-          {"type": "AudioController", "_audioSource": "Audio"}]},
+        )" +
+           WeaponStage(2) + R"(,
         {"name": "Ground", "layer": 12, "position": [0, -0.5, 0], "components": [
           {"type": "BoxCollider", "size": [400, 1, 400]}]},
         {"name": "Hose", "position": [0, 30, 0], "rotation": [90, 0, 0], "components": [
