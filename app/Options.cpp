@@ -94,6 +94,8 @@ Options ParseOptions(const std::vector<std::string>& args) {
             o.dataDir = value();
         else if (a == "--prefs-dir")
             o.prefsDir = value();
+        else if (a == "--pictures-dir")
+            o.picturesDir = value();
         else if (a == "--script")
             o.scriptFile = value();
         else if (a == "--record")

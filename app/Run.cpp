@@ -5,8 +5,8 @@
 #include "content/CityTemplates.h"
 #include "content/ContentModule.h"
 #include "content/ScaledEffects.h"
-#include "content/Volcano.h"
 #include "content/Tentacles.h"
+#include "content/Volcano.h"
 
 #include "engine/audio/AudioModule.h"
 #include "engine/audio/Loudness.h"
@@ -108,6 +108,8 @@ void SetUpEngine(Engine& engine, const Options& o, bool headless,
         engine.Prefs().SetInt(key, value);
     if (o.city)
         engine.Prefs().SetInt("City", *o.city);
+    if (!o.picturesDir.empty())
+        engine.App().SetPicturesFolder(std::filesystem::absolute(o.picturesDir));
     InstallModules(engine, o.dataDir.empty() ? DefaultDataDir() : std::filesystem::path(o.dataDir),
                    headless);
     if (extra)
