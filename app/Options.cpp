@@ -94,6 +94,8 @@ Options ParseOptions(const std::vector<std::string>& args) {
             o.dataDir = value();
         else if (a == "--prefs-dir")
             o.prefsDir = value();
+        else if (a == "--pictures-dir")
+            o.picturesDir = value();
         else if (a == "--script")
             o.scriptFile = value();
         else if (a == "--record")
@@ -142,9 +144,12 @@ ran.
   --size WxH              screen size in pixels (default 1280x720)
   --scene NAME            scene to load (default Main)
   --city N                city index to start on (stored as the player's choice)
-  --data DIR              level-data folder (default: the game's own data/)
+  --data DIR              level-data folder (default: the game's own data, installed
+                          beside the binary or in the source tree)
   --prefs-dir DIR         where the player's choices are kept (default: the user's config
                           folder; headless runs keep them in memory unless this is given)
+  --pictures-dir DIR      where the photo button saves its pictures (default: the user's
+                          pictures folder, as xdg-user-dir names it, else ~/Pictures)
   --script FILE           JSON list of input events for a headless run, or a recording
                           (its seed, scene, size, stored choices and frame durations
                           replace the command line's; it runs as long as it was recorded

@@ -35,6 +35,8 @@ struct Options {
     std::optional<int> city;
     std::string dataDir;
     std::string prefsDir;
+    /// Where the photo button saves; empty: the user's pictures folder.
+    std::string picturesDir;
     std::string scriptFile;
     /// A window session's pointer input, frame durations and start, written as a script.
     std::string recordFile;

@@ -5,8 +5,8 @@
 #include "content/CityTemplates.h"
 #include "content/ContentModule.h"
 #include "content/ScaledEffects.h"
-#include "content/Volcano.h"
 #include "content/Tentacles.h"
+#include "content/Volcano.h"
 
 #include "engine/audio/AudioModule.h"
 #include "engine/audio/Loudness.h"
@@ -30,6 +30,16 @@
 namespace sm::app {
 
 std::filesystem::path DefaultDataDir() {
+    // An installed binary reads the data installed beside it, wherever the prefix is; one in
+    // the build tree has none there and reads the source tree's.
+    std::error_code ec;
+    const std::filesystem::path binary = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        std::filesystem::path installed =
+            (binary.parent_path() / SMITHEREENS_INSTALLED_DATA_DIR).lexically_normal();
+        if (std::filesystem::is_directory(installed, ec))
+            return installed;
+    }
     return SMITHEREENS_DATA_DIR;
 }
 
@@ -108,6 +118,8 @@ void SetUpEngine(Engine& engine, const Options& o, bool headless,
         engine.Prefs().SetInt(key, value);
     if (o.city)
         engine.Prefs().SetInt("City", *o.city);
+    if (!o.picturesDir.empty())
+        engine.App().SetPicturesFolder(std::filesystem::absolute(o.picturesDir));
     InstallModules(engine, o.dataDir.empty() ? DefaultDataDir() : std::filesystem::path(o.dataDir),
                    headless);
     if (extra)
@@ -320,6 +332,7 @@ Json HeadlessRun::Report() const {
     if (floor_)
         r["physicsFloor"] = floor_->Report();
     r["sceneStartMs"] = e.SceneStartMs();
+    r["dataDir"] = options_.dataDir.empty() ? DefaultDataDir().string() : options_.dataDir;
     r["drawn"] = e.Service<RenderService>()->Drawing();
     r["screenshots"] = screenshots_.Written();
     if (Scene* scene = e.CurrentScene()) {

@@ -24,7 +24,8 @@ void InstallModules(Engine& engine, const std::filesystem::path& dataDir, bool h
 /// (trigger volumes are not hit).
 void ConnectDrawingToPhysics(Scene& scene);
 
-/// The game's own level data (the source tree's data/ folder).
+/// The game's own level data: installed beside the binary (../share/smithereens/data from its
+/// folder) when it is there, else the source tree's data/ folder.
 std::filesystem::path DefaultDataDir();
 
 /// Options with a recording's start in place of their own.

@@ -37,6 +37,7 @@
 #include "game/ui/Graphics.h"
 #include "game/ui/InputSwitch.h"
 #include "game/ui/Menu.h"
+#include "game/ui/PhotoMode.h"
 #include "game/ui/SkyChanger.h"
 #include "game/ui/TimeControl.h"
 #include "game/ui/UIDragAndDropWorld.h"
@@ -149,6 +150,7 @@ void InstallGame(Engine& engine, LevelData& data) {
     data.Register<InputSwitch>();
     data.Register<WeatherPreview>();
     data.Register<TimeControl>();
+    data.Register<PhotoMode>();
     data.Register<BuildingBlock>();
     data.Register<DebrisManager>();
     data.Register<PieceRigidbody>();

@@ -1,6 +1,7 @@
 #include "engine/platform/AppControl.h"
 
 #include "engine/core/Log.h"
+#include "engine/platform/UserFolders.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -165,6 +166,10 @@ bool AppControl::OpenUrl(const std::string& url) {
         return false;
     }
     return launcher_->Launch({"xdg-open", url});
+}
+
+std::filesystem::path AppControl::PicturesFolder() const {
+    return picturesFolder_.empty() ? UserPicturesFolder() : picturesFolder_;
 }
 
 } // namespace sm

@@ -1,9 +1,11 @@
 #pragma once
 // What the game asks of the application around it: how fast to draw, whether to keep the screen
-// on, when to stop, how big the screen is, and opening a web page in the user's browser.
+// on, when to stop, how big the screen is, opening a web page in the user's browser, and where
+// the player's photos go.
 
 #include "engine/core/Math.h"
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -72,8 +74,14 @@ public:
     /// or the opener could not be started; whether a browser then shows it is not waited for.
     bool OpenUrl(const std::string& url);
 
+    /// Where photos go: the folder the run was given (--pictures-dir), else the user's
+    /// pictures folder (UserPicturesFolder); empty when neither is known.
+    std::filesystem::path PicturesFolder() const;
+    void SetPicturesFolder(std::filesystem::path folder) { picturesFolder_ = std::move(folder); }
+
 private:
     std::unique_ptr<ProgramLauncher> launcher_;
+    std::filesystem::path picturesFolder_;
     IVec2 screenSize_{0, 0};
     int targetFrameRate_ = kDefaultFrameRate;
     bool keepScreenAwake_ = false;

@@ -10,6 +10,7 @@
 #include "engine/ui/UiSystem.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace sm {
 
@@ -281,8 +282,12 @@ void RenderSystem::Draw(Camera* camera, const std::vector<size_t>& seen) {
         glClear(GL_COLOR_BUFFER_BIT);
     }
     int uiDraws = 0;
-    if (UiSystem* ui = scene_.System<UiSystem>())
+    if (viewPictureWanted_) {
+        viewPicture_ = ReadPixels(target);
+        viewPictureWanted_ = false;
+    } else if (UiSystem* ui = scene_.System<UiSystem>()) {
         uiDraws = service_.Painter()->Draw(ui->BuildDrawList(), target);
+    }
 
     figures_.drawCalls = stats.drawCalls + uiDraws;
     figures_.maxDrawCalls = std::max(figures_.maxDrawCalls, figures_.drawCalls);
@@ -316,6 +321,10 @@ FrameStats RenderSystem::DrawScene(Camera& camera, const std::vector<size_t>& se
                                                    : service_.Settings());
     renderer.Globals() = service_.Globals();
     return renderer.Render(view, items_, std::move(visible), env, target);
+}
+
+std::optional<Image> RenderSystem::TakeViewPicture() {
+    return std::exchange(viewPicture_, std::nullopt);
 }
 
 void RenderSystem::EndFrame() {

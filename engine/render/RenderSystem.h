@@ -5,7 +5,8 @@
 //      bounds up to date (the others keep theirs: a static city costs a comparison each);
 //   3. every enabled camera culls the renderers by layer and bounds, and the components of
 //      objects whose renderers became visible or invisible are told so;
-//   4. when the run draws: the main camera's view, then the interface on top.
+//   4. when the run draws: the main camera's view, then the interface on top (left out of
+//      a frame whose view is kept as a picture).
 // Steps 1 to 3 run also when nothing is drawn.
 //
 // Scene settings: "render": {"ambientSky": colour, "ambientGround": colour}.
@@ -70,6 +71,12 @@ public:
     /// effects never shift the game's own draws.
     Random& EffectsRandom() { return effectsRandom_; }
 
+    /// Draws the next frame's view without the interface and keeps it: a photo of the view,
+    /// handed out once by TakeViewPicture() after that frame. Nothing is kept in a run that
+    /// does not draw.
+    void KeepViewPicture() { viewPictureWanted_ = true; }
+    std::optional<Image> TakeViewPicture();
+
     bool IsVisible(const RendererComponent& renderer) const;
     const FrameFigures& Figures() const { return figures_; }
 
@@ -133,6 +140,8 @@ private:
     WorldCast worldCast_;
     Random effectsRandom_;
     FrameFigures figures_;
+    bool viewPictureWanted_ = false;
+    std::optional<Image> viewPicture_;
 };
 
 } // namespace sm

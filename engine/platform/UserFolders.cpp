@@ -1,0 +1,154 @@
+#include "engine/platform/UserFolders.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace sm {
+namespace fs = std::filesystem;
+
+namespace {
+
+/// Closes the file descriptor it holds when it goes.
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1) : fd_(fd) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    int Get() const { return fd_; }
+    void Close() {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_;
+};
+
+/// How the child starts: no input, its output into `out`, its errors dropped, and a clean
+/// signal mask whatever this thread has blocked.
+class SpawnSetup {
+public:
+    explicit SpawnSetup(int out) {
+        posix_spawn_file_actions_init(&actions_);
+        posix_spawn_file_actions_addopen(&actions_, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_adddup2(&actions_, out, 1);
+        posix_spawn_file_actions_addopen(&actions_, 2, "/dev/null", O_WRONLY, 0);
+        posix_spawnattr_init(&attributes_);
+        sigset_t none;
+        sigemptyset(&none);
+        posix_spawnattr_setsigmask(&attributes_, &none);
+        posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGMASK);
+    }
+    SpawnSetup(const SpawnSetup&) = delete;
+    SpawnSetup& operator=(const SpawnSetup&) = delete;
+    ~SpawnSetup() {
+        posix_spawnattr_destroy(&attributes_);
+        posix_spawn_file_actions_destroy(&actions_);
+    }
+    const posix_spawn_file_actions_t* Actions() const { return &actions_; }
+    const posix_spawnattr_t* Attributes() const { return &attributes_; }
+
+private:
+    posix_spawn_file_actions_t actions_;
+    posix_spawnattr_t attributes_;
+};
+
+/// Reads `fd` to its end; false when it holds more than `maxBytes` or cannot be read.
+bool ReadAll(int fd, size_t maxBytes, std::string& text) {
+    char buffer[1024];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n == 0)
+            return true;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        text.append(buffer, static_cast<size_t>(n));
+        if (text.size() > maxBytes)
+            return false;
+    }
+}
+
+/// Waits for the child; whether it exited with status 0.
+bool ExitedCleanly(pid_t child) {
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0)
+        if (errno != EINTR)
+            return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::optional<fs::path> AbsoluteHome() {
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || home[0] != '/')
+        return std::nullopt;
+    return fs::path(home);
+}
+
+/// What xdg-user-dir answers for the pictures folder, when it names one of its own.
+std::optional<fs::path> ConfiguredPictures(const std::optional<fs::path>& home) {
+    std::optional<std::string> answer = ProgramOutput({"xdg-user-dir", "PICTURES"});
+    if (!answer)
+        return std::nullopt;
+    while (!answer->empty() && (answer->back() == '\n' || answer->back() == '\r'))
+        answer->pop_back();
+    const fs::path folder(*answer);
+    std::error_code ec;
+    if (!folder.is_absolute() || !fs::is_directory(folder, ec))
+        return std::nullopt;
+    if (home && fs::equivalent(folder, *home, ec))
+        return std::nullopt;
+    return folder;
+}
+
+} // namespace
+
+std::optional<std::string> ProgramOutput(const std::vector<std::string>& argv, size_t maxBytes) {
+    if (argv.empty())
+        return std::nullopt;
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0)
+        return std::nullopt;
+    Descriptor readEnd(ends[0]), writeEnd(ends[1]);
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t child = 0;
+    {
+        const SpawnSetup setup(writeEnd.Get());
+        if (posix_spawnp(&child, args[0], setup.Actions(), setup.Attributes(), args.data(),
+                         environ) != 0)
+            return std::nullopt;
+    }
+    writeEnd.Close(); // the child holds its own: the read ends when the child is done
+    std::string text;
+    const bool read = ReadAll(readEnd.Get(), maxBytes, text);
+    readEnd.Close(); // a child still writing past the limit gets SIGPIPE instead of hanging
+    const bool clean = ExitedCleanly(child);
+    if (!read || !clean)
+        return std::nullopt;
+    return text;
+}
+
+fs::path UserPicturesFolder() {
+    const std::optional<fs::path> home = AbsoluteHome();
+    if (std::optional<fs::path> configured = ConfiguredPictures(home))
+        return *configured;
+    return home ? *home / "Pictures" : fs::path();
+}
+
+} // namespace sm
