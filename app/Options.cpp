@@ -90,6 +90,11 @@ Options ParseOptions(const std::vector<std::string>& args) {
             if (c < 0)
                 throw UsageError("--city expects 0 or more");
             o.city = c;
+        } else if (a == "--graphics") {
+            int level = Number<int>(a, value());
+            if (level < 0)
+                throw UsageError("--graphics expects 0 or more");
+            o.prefs["Resolution"] = level;
         } else if (a == "--data")
             o.dataDir = value();
         else if (a == "--prefs-dir")
@@ -142,6 +147,7 @@ ran.
   --size WxH              screen size in pixels (default 1280x720)
   --scene NAME            scene to load (default Main)
   --city N                city index to start on (stored as the player's choice)
+  --graphics N            graphics level to start on (stored as the player's choice)
   --data DIR              level-data folder (default: the game's own data/)
   --prefs-dir DIR         where the player's choices are kept (default: the user's config
                           folder; headless runs keep them in memory unless this is given)

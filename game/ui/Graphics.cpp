@@ -20,6 +20,10 @@ void Graphics::Describe(Fields<Graphics>& f) {
     f.Method("GraphicsClicked", &Graphics::GraphicsClicked);
 }
 
+int Graphics::Level(Engine& engine) {
+    return engine.Prefs().GetInt(kLevelKey, kFreshLevel);
+}
+
 void Graphics::OnCreate() {
     if (GetEngine().Prefs().Has(kLevelKey))
         _graphicsLevel = GetEngine().Prefs().GetInt(kLevelKey);

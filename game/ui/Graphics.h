@@ -31,11 +31,17 @@ public:
     Ref<PostProcessVolume> _globalVolume;
     std::shared_ptr<PostProcessProfile> _lowPerfProfile;
     std::shared_ptr<PostProcessProfile> _highSpecfProfile;
-    int _graphicsLevel = 1;
+    /// What a fresh install applies.
+    static constexpr int kFreshLevel = 1;
+    int _graphicsLevel = kFreshLevel;
 
     static void Describe(Fields<Graphics>& f);
 
     void OnCreate() override;
+
+    /// The level in force: the one last applied, else the one a fresh install applies. Read
+    /// by what a level changes outside drawing (the debris).
+    static int Level(Engine& engine);
 
     /// The button's handler: the next level, after the last the first.
     void GraphicsClicked();
