@@ -14,8 +14,6 @@
 
 #include <glm/geometric.hpp>
 
-#include <algorithm>
-
 namespace sm {
 
 namespace {
@@ -88,13 +86,13 @@ void BuildingBlock::SetCutsApart(GameObject& storeyTemplate) {
 
 GameObject* BuildingBlock::ShatteredForLevel() {
     GameObject* full = _shatteredBlock.Get();
-    int level = std::max(0, Graphics::Level(GetEngine()));
-    if (size_t(level) >= _coarseBlocks.size() || !_coarseBlocks[size_t(level)])
+    size_t level = Graphics::Level(GetEngine());
+    if (level >= _coarseBlocks.size() || !_coarseBlocks[level])
         return full;
     Transform* hanger = full ? full->GetTransform().Parent() : nullptr;
     const Transform& self = GetTransform();
-    GameObject& cut = GetScene().Instantiate(*_coarseBlocks[size_t(level)], self.Position(),
-                                             self.Rotation(), hanger);
+    GameObject& cut =
+        GetScene().Instantiate(*_coarseBlocks[level], self.Position(), self.Rotation(), hanger);
     cut.SetActive(true);
     // Explosions push the fresh pieces, and a falling part weighs its blocks, by these bodies.
     _shatteredBlock = &cut;

@@ -50,9 +50,8 @@ void CombineShatterMesh::CheckLoaded(LoadContext& ctx) const {
 }
 
 float CombineShatterMesh::FarLife() const {
-    int level = std::max(0, Graphics::Level(GetEngine()));
-    return size_t(level) < _farLife.size() ? _farLife[size_t(level)]
-                                           : std::numeric_limits<float>::infinity();
+    size_t level = Graphics::Level(GetEngine());
+    return level < _farLife.size() ? _farLife[level] : std::numeric_limits<float>::infinity();
 }
 
 bool CombineShatterMesh::Remote(const PieceRigidbody& piece) const {

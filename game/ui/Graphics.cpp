@@ -3,6 +3,8 @@
 #include "engine/render/RenderService.h"
 #include "engine/scene/Engine.h"
 
+#include <algorithm>
+
 namespace sm {
 
 namespace {
@@ -20,8 +22,8 @@ void Graphics::Describe(Fields<Graphics>& f) {
     f.Method("GraphicsClicked", &Graphics::GraphicsClicked);
 }
 
-int Graphics::Level(Engine& engine) {
-    return engine.Prefs().GetInt(kLevelKey, kFreshLevel);
+size_t Graphics::Level(Engine& engine) {
+    return size_t(std::max(0, engine.Prefs().GetInt(kLevelKey, kFreshLevel)));
 }
 
 void Graphics::OnCreate() {

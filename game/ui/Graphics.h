@@ -39,9 +39,10 @@ public:
 
     void OnCreate() override;
 
-    /// The level in force: the one last applied, else the one a fresh install applies. Read
-    /// by what a level changes outside drawing (the debris).
-    static int Level(Engine& engine);
+    /// The level in force (the one last applied, else the one a fresh install applies) as an
+    /// index into settings given per level, a level below 0 reading as 0. Read by what a level
+    /// changes outside drawing: the debris.
+    static size_t Level(Engine& engine);
 
     /// The button's handler: the next level, after the last the first.
     void GraphicsClicked();
