@@ -77,7 +77,7 @@ void BuildingBlock::SetCutsApart(GameObject& storeyTemplate) {
     Scene& scene = storeyTemplate.GetScene();
     for (const Ref<GameObject>& ref : block->_coarseBlocks) {
         GameObject* cut = ref.Get();
-        if (!cut || !cut->Parent())
+        if (!cut || !cut->IsTemplate() || !cut->Parent())
             continue;
         GameObject& apart = scene.CreateTemplate(storeyTemplate.Name() + "/" + cut->Name());
         cut->GetTransform().SetParent(&apart.GetTransform(), false);

@@ -9,7 +9,8 @@
 //   level 2 and above: full render scale, rich profile, HDR
 //
 // The render settings are the application's (the drawing service outlives scenes), so the
-// level holds for the whole run, not only for the scene that set it.
+// level holds for the whole run, not only for the scene that set it. What a level does to the
+// debris is the level data's: the storeys' coarser cuts and the merger's life of far pieces.
 
 #include "engine/render/Lighting.h"
 #include "engine/ui/UiImage.h"
