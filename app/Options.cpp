@@ -90,6 +90,11 @@ Options ParseOptions(const std::vector<std::string>& args) {
             if (c < 0)
                 throw UsageError("--city expects 0 or more");
             o.city = c;
+        } else if (a == "--graphics") {
+            int level = Number<int>(a, value());
+            if (level < 0)
+                throw UsageError("--graphics expects 0 or more");
+            o.prefs["Resolution"] = level;
         } else if (a == "--data")
             o.dataDir = value();
         else if (a == "--prefs-dir")
@@ -144,6 +149,7 @@ ran.
   --size WxH              screen size in pixels (default 1280x720)
   --scene NAME            scene to load (default Main)
   --city N                city index to start on (stored as the player's choice)
+  --graphics N            graphics level to start on (stored as the player's choice)
   --data DIR              level-data folder (default: the game's own data, installed
                           beside the binary or in the source tree)
   --prefs-dir DIR         where the player's choices are kept (default: the user's config

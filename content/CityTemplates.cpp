@@ -18,6 +18,8 @@ namespace {
 // Layers by the names the level data gives them.
 constexpr const char* kPieceLayer = "Pieces";
 constexpr const char* kBlockLayer = "Blocks";
+/// The shattered version every storey carries: the full cut.
+constexpr const char* kFullCut = "Shattered";
 
 using Generated = LevelData::GeneratedTemplate;
 
@@ -71,14 +73,17 @@ Json PieceCollider(const Fragment& f) {
     return c;
 }
 
-/// The shattered version: one loose piece per fragment, `offset` from the template's origin.
-Json Pieces(Generated& out, const std::string& name, const std::vector<Fragment>& fragments,
-            const Vec3& offset, const std::string& material, float density) {
+/// A shattered version: one loose piece per fragment, `offset` from the template's origin.
+/// `cut` names its object and the meshes it makes.
+Json Pieces(Generated& out, const std::string& name, const std::string& cut,
+            const std::vector<Fragment>& fragments, const Vec3& offset, const std::string& material,
+            float density) {
     Json pieces = Json::array();
     for (size_t i = 0; i < fragments.size(); ++i) {
         const Fragment& f = fragments[i];
         std::string piece = "Piece" + std::to_string(i);
-        std::string mesh = templates::AddMesh(out, name + "/" + piece, f.mesh);
+        std::string mesh = templates::AddMesh(
+            out, name + "/" + (cut == kFullCut ? "" : cut + "/") + piece, f.mesh);
         pieces.push_back({{"name", piece},
                           {"layer", kPieceLayer},
                           {"position", Vec(f.position + offset)},
@@ -93,9 +98,27 @@ Json Pieces(Generated& out, const std::string& name, const std::vector<Fragment>
                             {{"type", "MeshRenderer"}, {"materials", {material, material}}},
                             {{"type", "PieceRigidbody"}}}}});
     }
-    return {{"name", "Shattered"},
-            {"components", {{{"type", "DisableOnStart"}}}},
-            {"children", pieces}};
+    if (cut == kFullCut)
+        return {
+            {"name", cut}, {"components", {{{"type", "DisableOnStart"}}}}, {"children", pieces}};
+    // A coarser cut is only cloned, when a storey breaks on a graphics level that asks for it.
+    return {{"name", cut}, {"active", false}, {"children", pieces}};
+}
+
+/// The piece counts of the coarser cuts, one per graphics level from 0; the levels after them
+/// break into `pieces`.
+std::vector<int> CoarseCounts(GeneratorArgs& a, int pieces) {
+    std::vector<int> counts = a.Get("coarse", std::vector<int>{});
+    for (size_t i = 0; i < counts.size(); ++i)
+        if (counts[i] < kFewestPieces || counts[i] >= pieces) {
+            LoadContext::Scope at(a.Ctx(), "coarse");
+            LoadContext::Scope entry(a.Ctx(), i);
+            a.Ctx().Expected("a whole number of pieces from " + std::to_string(kFewestPieces) +
+                                 " to " + std::to_string(pieces - 1) +
+                                 " (fewer than the full cut's " + std::to_string(pieces) + ")",
+                             a.At("coarse")[i]);
+        }
+    return counts;
 }
 
 /// A breakable part of a building: the intact mesh on the block layer and its pieces beside it.
@@ -108,6 +131,7 @@ Generated Breakable(GeneratorArgs& a, bool storey) {
     std::string fire = Name(a, "fire", false);
     std::string roof = storey ? Name(a, "roof", false) : "";
     int pieces = a.Count("pieces", storey ? 30 : kMinPieces, kMinPieces, kMaxPieces);
+    std::vector<int> coarse = CoarseCounts(a, pieces);
     float force = a.Positive("force", 2);
     float density = a.Positive("density", 0.3f);
     bool collapse = a.Get("collapse", true);
@@ -119,32 +143,42 @@ Generated Breakable(GeneratorArgs& a, bool storey) {
     StoreySpec cut = spec;
     cut.size = glm::max(part.colliderSize, Vec3(kStoreyMinSide));
     Vec3 offset = part.colliderCenter - Vec3(0, part.colliderSize.y / 2, 0);
+    const uint32_t seed = spec.seed * 7919u + 17u;
     std::vector<Fragment> fragments;
     try {
-        fragments = FractureStorey(cut, pieces, spec.seed * 7919u + 17u);
+        fragments = FractureStorey(cut, pieces, seed);
     } catch (const std::invalid_argument& e) {
         a.Ctx().Fail(std::string("a storey that can be broken into pieces: ") + e.what());
     }
-
-    Json block = {{"type", "BuildingBlock"},          {"_shatteredBlock", "Shattered"},
+    Json block = {{"type", "BuildingBlock"},          {"_shatteredBlock", kFullCut},
                   {"_forceRequiredToShatter", force}, {"_damagedPSPrefab", dust},
                   {"_nextSection", "Block/Top"},      {"_collapse", collapse}};
     if (!fire.empty())
         block["_firePSPrefab"] = fire;
     if (!roof.empty())
         block["_roofPrefab"] = roof;
+    std::vector<std::string> coarseCuts;
+    for (size_t level = 0; level < coarse.size(); ++level)
+        coarseCuts.push_back(kFullCut + std::to_string(level));
+    if (!coarseCuts.empty())
+        block["_coarseBlocks"] = coarseCuts;
     std::string intact = templates::AddMesh(out, name + "/Intact", part.mesh);
-    out.object = {{"name", name},
-                  {"children",
-                   {{{"name", "Block"},
-                     {"layer", kBlockLayer},
-                     {"components",
-                      {{{"type", "MeshFilter"}, {"mesh", intact}},
-                       {{"type", "MeshRenderer"}, {"materials", {material}}},
-                       BoxCollider(part.colliderCenter, part.colliderSize),
-                       block}},
-                     {"children", {{{"name", "Top"}, {"position", Vec(Vec3(0, top, 0))}}}}},
-                    Pieces(out, name, fragments, offset, material, density)}}};
+    Json intactBlock = {{"name", "Block"},
+                        {"layer", kBlockLayer},
+                        {"components",
+                         {{{"type", "MeshFilter"}, {"mesh", intact}},
+                          {{"type", "MeshRenderer"}, {"materials", {material}}},
+                          BoxCollider(part.colliderCenter, part.colliderSize),
+                          block}},
+                        {"children", {{{"name", "Top"}, {"position", Vec(Vec3(0, top, 0))}}}}};
+    Json children = Json::array();
+    children.push_back(intactBlock);
+    children.push_back(Pieces(out, name, kFullCut, fragments, offset, material, density));
+    for (size_t level = 0; level < coarse.size(); ++level)
+        children.push_back(Pieces(out, name, coarseCuts[level],
+                                  FractureStoreyCoarse(cut, coarse[level], seed), offset, material,
+                                  density));
+    out.object = {{"name", name}, {"children", children}};
     return out;
 }
 
@@ -154,11 +188,11 @@ void RegisterCityTemplates(LevelData& data) {
     auto breakable = [](bool storey) {
         return [storey](const Json& args, LoadContext& ctx) {
             std::initializer_list<const char*> storeyKeys = {
-                "style", "size", "tint", "seed",  "pieces",  "material",
+                "style", "size", "tint", "seed",  "pieces",  "coarse",  "material",
                 "dust",  "fire", "roof", "force", "density", "collapse"};
-            std::initializer_list<const char*> roofKeys = {"style",  "size",     "tint",    "seed",
-                                                           "pieces", "material", "dust",    "fire",
-                                                           "force",  "density",  "collapse"};
+            std::initializer_list<const char*> roofKeys = {
+                "style",    "size", "tint", "seed",  "pieces",  "coarse",
+                "material", "dust", "fire", "force", "density", "collapse"};
             GeneratorArgs a(args, ctx, storey ? storeyKeys : roofKeys);
             return Breakable(a, storey);
         };

@@ -447,9 +447,10 @@ private:
 
 } // namespace
 
-std::vector<Fragment> FractureStorey(const StoreySpec& spec, int pieces, uint32_t seed) {
-    if (pieces < kMinPieces || pieces > kMaxPieces)
-        throw std::invalid_argument("a storey breaks into " + std::to_string(kMinPieces) + " to " +
+namespace {
+std::vector<Fragment> Cut(const StoreySpec& spec, int pieces, uint32_t seed, int fewest) {
+    if (pieces < fewest || pieces > kMaxPieces)
+        throw std::invalid_argument("a storey breaks into " + std::to_string(fewest) + " to " +
                                     std::to_string(kMaxPieces) + " pieces, not " +
                                     std::to_string(pieces));
     CheckStoreySpec(spec);
@@ -466,6 +467,16 @@ std::vector<Fragment> FractureStorey(const StoreySpec& spec, int pieces, uint32_
         fragments.push_back(PieceBuilder(cells[i], map, rubble).Build(name + std::to_string(i)));
     }
     return fragments;
+}
+
+} // namespace
+
+std::vector<Fragment> FractureStorey(const StoreySpec& spec, int pieces, uint32_t seed) {
+    return Cut(spec, pieces, seed, kMinPieces);
+}
+
+std::vector<Fragment> FractureStoreyCoarse(const StoreySpec& spec, int pieces, uint32_t seed) {
+    return Cut(spec, pieces, seed, kFewestPieces);
 }
 
 } // namespace sm

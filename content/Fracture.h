@@ -27,11 +27,16 @@ struct Fragment {
 
 constexpr int kMinPieces = 20;
 constexpr int kMaxPieces = 40;
+/// The fewest pieces of a coarser cut (FractureStoreyCoarse).
+constexpr int kFewestPieces = 4;
 
 /// Cuts the storey's box (size.x x size.y x size.z) into `pieces` cells around seeds drawn
 /// from `seed`, a few clustered so that some pieces are small. The same arguments give the
 /// same pieces. Throws std::invalid_argument for a piece count outside kMinPieces..kMaxPieces
 /// and for a storey that CheckStoreySpec refuses.
 std::vector<Fragment> FractureStorey(const StoreySpec& spec, int pieces, uint32_t seed);
+/// The same cut in fewer, larger pieces, for machines that cannot take a storey's full count:
+/// `pieces` from kFewestPieces to kMaxPieces, refused as FractureStorey refuses.
+std::vector<Fragment> FractureStoreyCoarse(const StoreySpec& spec, int pieces, uint32_t seed);
 
 } // namespace sm

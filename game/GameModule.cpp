@@ -114,7 +114,8 @@ void RegisterClones(LevelData& data) {
     data.RegisterClones<OrthoCitySpawner>({"_buildingsToSpawn"});
     data.RegisterClones<BuildingSpawner>({"_buildings"});
     data.RegisterClones<BillboardSpawner>({"_billboards"});
-    data.RegisterClones<BuildingBlock>({"_roofPrefab", "_damagedPSPrefab", "_firePSPrefab"});
+    data.RegisterClones<BuildingBlock>(
+        {"_roofPrefab", "_damagedPSPrefab", "_firePSPrefab", "_coarseBlocks"});
     data.RegisterClones<CarManager>({"_carObjects"});
     data.RegisterClones<Water>({"_splash"});
     data.RegisterClones<Menu>({"_buttonTemplate"});

@@ -9,6 +9,7 @@
 #include "game/frame/Game.h"
 #include "game/frame/PoolManager.h"
 #include "game/traffic/CarManager.h"
+#include "game/ui/Graphics.h"
 #include "game/weapons/C4.h"
 
 #include <glm/geometric.hpp>
@@ -44,6 +45,7 @@ void BuildingBlock::Describe(Fields<BuildingBlock>& f) {
     f.Field("_roofPrefab", &BuildingBlock::_roofPrefab);
     f.Field("CarManager", &BuildingBlock::CarManager);
     f.Field("_collapse", &BuildingBlock::_collapse);
+    f.Field("_coarseBlocks", &BuildingBlock::_coarseBlocks);
     f.Method("Shatter", &BuildingBlock::Shatter);
 }
 
@@ -60,6 +62,45 @@ void BuildingBlock::CheckLoaded(LoadContext& ctx) const {
         LoadContext::Scope at(ctx, "_shatteredBlock");
         ctx.Fail("a shattered version outside the block's own object, which hides when it breaks");
     }
+    for (size_t i = 0; i < _coarseBlocks.size(); ++i)
+        if (!_coarseBlocks[i] || _coarseBlocks[i]->ActiveSelf()) {
+            LoadContext::Scope at(ctx, "_coarseBlocks");
+            LoadContext::Scope entry(ctx, i);
+            ctx.Fail("an inactive shattered version (an object whose children are its pieces)");
+        }
+}
+
+void BuildingBlock::SetCutsApart(GameObject& storeyTemplate) {
+    BuildingBlock* block = storeyTemplate.GetComponentInChildren<BuildingBlock>(true);
+    if (!block || !storeyTemplate.IsTemplate())
+        return;
+    Scene& scene = storeyTemplate.GetScene();
+    for (const Ref<GameObject>& ref : block->_coarseBlocks) {
+        GameObject* cut = ref.Get();
+        if (!cut || !cut->IsTemplate() || !cut->Parent())
+            continue;
+        GameObject& apart = scene.CreateTemplate(storeyTemplate.Name() + "/" + cut->Name());
+        cut->GetTransform().SetParent(&apart.GetTransform(), false);
+    }
+}
+
+GameObject* BuildingBlock::ShatteredForLevel() {
+    GameObject* full = _shatteredBlock.Get();
+    size_t level = Graphics::Level(GetEngine());
+    if (level >= _coarseBlocks.size() || !_coarseBlocks[level])
+        return full;
+    Transform* hanger = full ? full->GetTransform().Parent() : nullptr;
+    const Transform& self = GetTransform();
+    GameObject& cut =
+        GetScene().Instantiate(*_coarseBlocks[level], self.Position(), self.Rotation(), hanger);
+    cut.SetActive(true);
+    // Explosions push the fresh pieces, and a falling part weighs its blocks, by these bodies.
+    _shatteredBlock = &cut;
+    _childRigidbodies.clear();
+    CollectBodies(cut, _childRigidbodies);
+    if (DebrisManager* registry = DebrisManager::Instance.Get())
+        registry->Register(cut);
+    return &cut;
 }
 
 void BuildingBlock::OnCreate() {
@@ -108,7 +149,7 @@ void BuildingBlock::Shatter(int damage) {
             return;
     }
     Transform& self = GetTransform();
-    GameObject* shattered = _shatteredBlock.Get();
+    GameObject* shattered = ShatteredForLevel();
     if (shattered) {
         shattered->SetActive(true);
         shattered->GetTransform().SetPose(self.Position(), self.Rotation());

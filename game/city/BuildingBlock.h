@@ -37,6 +37,10 @@ public:
     /// The building whose stack it is part of; set when the building is generated, empty for a
     /// block placed by itself.
     Ref<BuildingSpawner> Building;
+    /// Coarser shattered versions, one per graphics level from 0 (fewer, larger pieces): the
+    /// block breaks into the one of the level in force when it shatters, and into
+    /// _shatteredBlock on the levels after them. Inactive originals that are only cloned.
+    std::vector<Ref<GameObject>> _coarseBlocks;
 
     static void Describe(Fields<BuildingBlock>& f);
     void CheckLoaded(LoadContext& ctx) const;
@@ -52,7 +56,15 @@ public:
     /// Pieces it let go of when it shattered.
     int PiecesReleased() const { return piecesReleased_; }
 
+    /// Takes the coarser cuts of a storey template's block out of the template's tree, into
+    /// templates of their own, so that clones of the storey do not copy them: they are cloned
+    /// one at a time, when a storey breaks into one. Leaves cuts already apart as they are.
+    static void SetCutsApart(GameObject& storeyTemplate);
+
 private:
+    /// The shattered version the graphics level in force asks for: a fresh clone of its coarser
+    /// cut, which takes the place of _shatteredBlock, or _shatteredBlock itself.
+    GameObject* ShatteredForLevel();
     /// Detaches the C4 charges under the block's object and sets them off.
     void DetonateChargesUnder();
     /// A falling block destroys a loose piece it comes down on.

@@ -92,8 +92,10 @@ void BuildingSpawner::OnCreate() {
     _buildingRand = random.Range(0, static_cast<int>(_buildings.size()));
     int stories = random.Range(_minStories, _maxStories);
     float yaw = 15.0f * static_cast<float>(random.Range(0, 4));
-    if (!StoreyTemplate())
+    GameObject* storey = StoreyTemplate();
+    if (!storey)
         return;
+    BuildingBlock::SetCutsApart(*storey);
 
     const Vec3 rot(0, yaw, 0);
     const Transform* at = &GetTransform();
@@ -105,9 +107,11 @@ void BuildingSpawner::OnCreate() {
     }
     if (_noRoof || !top || !at)
         return;
-    if (GameObject* roof = top->_roofPrefab.Get())
+    if (GameObject* roof = top->_roofPrefab.Get()) {
+        BuildingBlock::SetCutsApart(*roof);
         Stack(GetScene().Instantiate(*roof, at->Position(), math::Euler(rot), &GetTransform()),
               true);
+    }
 }
 
 GameObject* BuildingSpawner::StoreyTemplate() const {

@@ -3,8 +3,14 @@
 #include "engine/core/Log.h"
 #include "engine/scene/Engine.h"
 #include "game/city/PieceRigidbody.h"
+#include "game/frame/CameraInstance.h"
+#include "game/ui/Graphics.h"
+
+#include <glm/geometric.hpp>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace sm {
 
@@ -12,6 +18,8 @@ void CombineShatterMesh::Describe(Fields<CombineShatterMesh>& f) {
     f.Field("_shatteredBuildingMF", &CombineShatterMesh::_shatteredBuildingMF);
     f.Field("_repeatCheckDelay", &CombineShatterMesh::_repeatCheckDelay);
     f.Field("_batchProcessMerge", &CombineShatterMesh::_batchProcessMerge);
+    f.Field("_farLife", &CombineShatterMesh::_farLife);
+    f.Field("_farDistance", &CombineShatterMesh::_farDistance);
     f.Method("CombineShatteredMesh", &CombineShatterMesh::CombineShatteredMesh);
 }
 
@@ -29,6 +37,29 @@ void CombineShatterMesh::CheckLoaded(LoadContext& ctx) const {
         LoadContext::Scope at(ctx, "_repeatCheckDelay");
         ctx.Fail("a merge interval above 0 seconds");
     }
+    for (size_t i = 0; i < _farLife.size(); ++i)
+        if (!(_farLife[i] > 0 && std::isfinite(_farLife[i]))) {
+            LoadContext::Scope at(ctx, "_farLife");
+            LoadContext::Scope entry(ctx, i);
+            ctx.Fail("a life above 0 seconds for far pieces, not " + std::to_string(_farLife[i]));
+        }
+    if (!(_farDistance > 0 && std::isfinite(_farDistance))) {
+        LoadContext::Scope at(ctx, "_farDistance");
+        ctx.Fail("a distance above 0 beyond which pieces count as far");
+    }
+}
+
+float CombineShatterMesh::FarLife() const {
+    size_t level = Graphics::Level(GetEngine());
+    return level < _farLife.size() ? _farLife[level] : std::numeric_limits<float>::infinity();
+}
+
+bool CombineShatterMesh::Remote(const PieceRigidbody& piece) const {
+    if (!piece.Seen())
+        return true;
+    const Camera* camera = CameraInstance::Instance();
+    return camera && glm::distance(camera->GetTransform().Position(),
+                                   piece.GetTransform().Position()) > _farDistance;
 }
 
 void CombineShatterMesh::OnCreate() {
@@ -41,6 +72,7 @@ int CombineShatterMesh::GetBatchMeshMergeProcess() {
     // the walk reached: erasing each from the middle of a long list is quadratic.
     int filled = 0;
     size_t lowest = _pieceRigidbodies.size();
+    const float farLife = FarLife();
     for (size_t i = _pieceRigidbodies.size(); i-- > 0;) {
         lowest = i;
         PieceRigidbody* piece = _pieceRigidbodies[i].Get();
@@ -48,7 +80,13 @@ int CombineShatterMesh::GetBatchMeshMergeProcess() {
             _pieceRigidbodies[i] = {};
             continue;
         }
-        if (!piece->IsRestingAfterMoved())
+        const bool outlived = piece->Age() >= farLife && Remote(*piece);
+        if (outlived && !piece->IsResting() && !piece->Seen()) {
+            piece->Discard();
+            _pieceRigidbodies[i] = {};
+            continue;
+        }
+        if (!(outlived ? piece->IsResting() : piece->IsRestingAfterMoved()))
             continue;
         _processMeshFilters[size_t(filled++)] = piece->GetGameObject().GetComponent<MeshFilter>();
         _pieceRigidbodies[i] = {};

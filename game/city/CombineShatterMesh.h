@@ -26,6 +26,13 @@ public:
     float _repeatCheckDelay = 0.5f;
     int _batchProcessMerge = 1000;
     std::vector<Ref<MeshFilter>> _processMeshFilters;
+    /// Seconds a piece out of view or far from the camera stays in physics, one per graphics
+    /// level from 0; the levels after them keep every piece until it rests turned or leaves
+    /// the view. Once that long loose, such a piece is merged when it rests, however it lies,
+    /// and one still moving out of view is discarded as a piece that leaves the view is.
+    std::vector<float> _farLife;
+    /// Farther than this from the main camera a piece counts as far.
+    float _farDistance = 60;
 
     static void Describe(Fields<CombineShatterMesh>& f);
     void CheckLoaded(LoadContext& ctx) const;
@@ -42,6 +49,10 @@ public:
 
 private:
     void SealCombinedMesh();
+    /// _farLife of the graphics level in force; infinity where it keeps every piece.
+    float FarLife() const;
+    /// Out of view or far from the main camera.
+    bool Remote(const PieceRigidbody& piece) const;
 
     int merged_ = 0;
 };

@@ -1,6 +1,8 @@
 #include "game/city/PieceRigidbody.h"
 
+#include "engine/core/Time.h"
 #include "engine/physics/Collider.h"
+#include "engine/render/MeshRenderer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,17 +14,35 @@ void PieceRigidbody::OnCreate() {
 }
 
 void PieceRigidbody::OnBecameInvisible() {
+    Discard();
+}
+
+void PieceRigidbody::Discard() {
     GetScene().Destroy(GetGameObject());
 }
 
 void PieceRigidbody::Release() {
     _originalRot = GetTransform().Rotation();
     released_ = true;
+    releasedAt_ = GetTime().GameTime();
+}
+
+double PieceRigidbody::Age() const {
+    return GetTime().GameTime() - releasedAt_;
+}
+
+bool PieceRigidbody::Seen() const {
+    const MeshRenderer* renderer = GetGameObject().GetComponent<MeshRenderer>();
+    return renderer && renderer->IsVisible();
+}
+
+bool PieceRigidbody::IsResting() const {
+    const Rigidbody* rb = _rigidbody.Get();
+    return rb && rb->IsSleeping();
 }
 
 bool PieceRigidbody::IsRestingAfterMoved() const {
-    const Rigidbody* rb = _rigidbody.Get();
-    if (!rb || !rb->IsSleeping())
+    if (!IsResting())
         return false;
     Quat now = GetTransform().Rotation();
     float dot = glm::dot(_originalRot, now);

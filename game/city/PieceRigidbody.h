@@ -30,13 +30,22 @@ public:
     void Release();
     /// Let go by its storey and not yet merged or destroyed.
     bool Released() const { return released_; }
+    /// Game time since its storey let it go.
+    double Age() const;
+    /// Seen by some camera at the end of the last frame.
+    bool Seen() const;
 
+    /// Its body is asleep: it has come to rest, however it lies.
+    bool IsResting() const;
     bool IsRestingAfterMoved() const;
+    /// Gone for good, as a piece that leaves the view goes.
+    void Discard();
     /// Destroys the piece's body and its collider, if it has one.
     void RemoveFromPhysics();
 
 private:
     bool released_ = false;
+    double releasedAt_ = 0;
 };
 
 } // namespace sm

@@ -3,6 +3,8 @@
 #include "engine/render/RenderService.h"
 #include "engine/scene/Engine.h"
 
+#include <algorithm>
+
 namespace sm {
 
 namespace {
@@ -18,6 +20,10 @@ void Graphics::Describe(Fields<Graphics>& f) {
     f.Field("_lowPerfProfile", &Graphics::_lowPerfProfile);
     f.Field("_highSpecfProfile", &Graphics::_highSpecfProfile);
     f.Method("GraphicsClicked", &Graphics::GraphicsClicked);
+}
+
+size_t Graphics::Level(Engine& engine) {
+    return size_t(std::max(0, engine.Prefs().GetInt(kLevelKey, kFreshLevel)));
 }
 
 void Graphics::OnCreate() {

@@ -9,7 +9,8 @@
 //   level 2 and above: full render scale, rich profile, HDR
 //
 // The render settings are the application's (the drawing service outlives scenes), so the
-// level holds for the whole run, not only for the scene that set it.
+// level holds for the whole run, not only for the scene that set it. What a level does to the
+// debris is the level data's: the storeys' coarser cuts and the merger's life of far pieces.
 
 #include "engine/render/Lighting.h"
 #include "engine/ui/UiImage.h"
@@ -31,11 +32,18 @@ public:
     Ref<PostProcessVolume> _globalVolume;
     std::shared_ptr<PostProcessProfile> _lowPerfProfile;
     std::shared_ptr<PostProcessProfile> _highSpecfProfile;
-    int _graphicsLevel = 1;
+    /// What a fresh install applies.
+    static constexpr int kFreshLevel = 1;
+    int _graphicsLevel = kFreshLevel;
 
     static void Describe(Fields<Graphics>& f);
 
     void OnCreate() override;
+
+    /// The level in force (the one last applied, else the one a fresh install applies) as an
+    /// index into settings given per level, a level below 0 reading as 0. Read by what a level
+    /// changes outside drawing: the debris.
+    static size_t Level(Engine& engine);
 
     /// The button's handler: the next level, after the last the first.
     void GraphicsClicked();

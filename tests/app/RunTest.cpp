@@ -300,6 +300,7 @@ TEST(Options, BadCommandLinesAreRefused) {
                                                        {"--report-at", "-1:r.json"},
                                                        {"--measure-from", "soon"},
                                                        {"--city", "-1"},
+                                                       {"--graphics", "-1"},
                                                        {"--headless", "--record", "r.json"},
                                                        {"--audio-out", "mix.wav"},
                                                        {"--wat"}};
@@ -314,6 +315,8 @@ TEST(Options, BadCommandLinesAreRefused) {
     EXPECT_EQ(o.reportsAt.at(0), std::make_pair(3.0, std::string("r.json")));
     EXPECT_TRUE(o.physicsFloor);
     EXPECT_EQ(o.measureFrom, 20);
+    EXPECT_EQ(ParseOptions({"--graphics", "0"}).prefs.at("Resolution"), 0)
+        << "the level is stored as the player's choice";
 }
 
 TEST(HeadlessRun, ARunOfMoreFramesThanItCanCountIsRefused) {
@@ -394,7 +397,7 @@ TEST(Binary, HelpNamesEveryOptionOfAHeadlessRun) {
     ASSERT_EQ(RunBinary("--help", help), 0);
     for (const char* option :
          {"--headless", "--frames", "--seconds", "--dt", "--seed", "--size", "--scene", "--city",
-          "--data", "--prefs-dir", "--script", "--report", "--help", "--version"})
+          "--graphics", "--data", "--prefs-dir", "--script", "--report", "--help", "--version"})
         EXPECT_NE(help.find(std::string("\n  ") + option + " "), std::string::npos) << option;
     std::string version;
     ASSERT_EQ(RunBinary("--version", version), 0);

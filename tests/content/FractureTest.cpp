@@ -228,6 +228,26 @@ TEST(Fracture, TheSameSeedGivesTheSamePieces) {
     EXPECT_NE(other[0].position, a[0].position);
 }
 
+TEST(Fracture, ACoarserCutFillsTheSameStoreyInFewerPieces) {
+    for (const Case& c : kCases) {
+        for (int pieces : {kFewestPieces, 8, 12}) {
+            SCOPED_TRACE(Describe(c) + ", cut coarser into " + std::to_string(pieces));
+            std::vector<Fragment> cut = FractureStoreyCoarse(c.spec, pieces, c.seed);
+            ASSERT_EQ(int(cut.size()), pieces);
+            double total = 0;
+            for (const Fragment& f : cut) {
+                EXPECT_NEAR(SignedVolume(*f.mesh), f.volume, f.volume * 0.01) << f.mesh->Name();
+                total += f.volume;
+            }
+            double box = double(c.spec.size.x) * c.spec.size.y * c.spec.size.z;
+            EXPECT_NEAR(total, box, box * 0.01);
+        }
+    }
+    const StoreySpec spec = kCases[0].spec;
+    for (int pieces : {0, kFewestPieces - 1, kMaxPieces + 1})
+        EXPECT_THROW(FractureStoreyCoarse(spec, pieces, 1), std::invalid_argument) << pieces;
+}
+
 TEST(Fracture, RefusesPieceCountsOutsideTwentyToForty) {
     const StoreySpec spec{StoreyStyle::GlassOffice, {6, 3, 5}, Color::White(), 1};
     for (int pieces : {-5, 0, 19, 41, 1000}) {
