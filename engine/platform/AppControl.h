@@ -1,6 +1,12 @@
 #pragma once
 // What the game asks of the application around it: how fast to draw, whether to keep the screen
 // on, when to stop, how big the screen is, and opening a web page in the user's browser.
+//
+// Where things are in engine/platform, what the game needs of the machine, each behind an
+// interface that headless runs and tests can drive: AppControl.h (this), Pointer.h (the mouse
+// or first touch, and the zoom gestures, a frame at a time), Clock.h (local date and time; a
+// stepping clock for headless runs) and KeyValueStore.h (the player's stored choices, written
+// atomically). The window, GL context and audio device live in engine/render and engine/audio.
 
 #include "engine/core/Math.h"
 
