@@ -2,6 +2,7 @@
 
 #include "app/Options.h"
 #include "engine/data/JsonDocument.h"
+#include "engine/data/KeyCheck.h"
 #include "engine/scene/Fields.h"
 
 #include <algorithm>
@@ -61,12 +62,7 @@ void ParseBy(const Json& e, ScriptEvent& ev, ScriptContext& ctx) {
 ScriptEvent ParseEvent(const Json& e, ScriptContext& ctx) {
     if (!e.is_object())
         ctx.Expected("an event {\"t\": seconds, \"do\": kind, ...}", e);
-    for (auto& [key, v] : e.items())
-        if (key != "t" && key != "do" && key != "at" && key != "world" && key != "name" &&
-            key != "by") {
-            LoadContext::Scope s(ctx, key);
-            ctx.Fail("one of t, do, at, world, name, by, not \"" + key + "\"");
-        }
+    CheckKeys(e, ctx, {"t", "do", "at", "world", "name", "by"});
     ScriptEvent ev;
     {
         LoadContext::Scope s(ctx, "t");
@@ -149,12 +145,7 @@ template <class T> T Whole(const Json& j, T least, ScriptContext& ctx, const cha
 }
 
 void ParseHeader(const Json& doc, Script& script, ScriptContext& ctx) {
-    static const char* const kKeys[] = {"seed", "scene", "size", "prefs", "frameMicros", "events"};
-    for (auto& [key, v] : doc.items())
-        if (std::find(std::begin(kKeys), std::end(kKeys), key) == std::end(kKeys)) {
-            LoadContext::Scope s(ctx, key);
-            ctx.Fail("one of seed, scene, size, prefs, frameMicros, events, not \"" + key + "\"");
-        }
+    CheckKeys(doc, ctx, {"seed", "scene", "size", "prefs", "frameMicros", "events"});
     if (doc.contains("seed")) {
         LoadContext::Scope s(ctx, "seed");
         script.seed = Whole<uint64_t>(doc["seed"], 0, ctx, "a seed of 0 or more");

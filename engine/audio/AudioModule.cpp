@@ -4,6 +4,7 @@
 
 #include "engine/audio/Recipe.h"
 #include "engine/audio/Wav.h"
+#include "engine/data/KeyCheck.h"
 
 namespace sm {
 
@@ -78,6 +79,7 @@ SoundOutput& InstallAudio(Engine& engine, LevelData& data, AudioOutput output) {
         scene.AddSystem(std::make_unique<AudioStats>(sound.GetMixer()));
     });
     data.RegisterGenerator("clip", "recipe", [](const Json& args, LoadContext& ctx) {
+        CheckKeys(args, ctx, {"kind", "generator", "name", "recipe"});
         if (!args.contains("recipe"))
             ctx.Fail("a \"recipe\" object");
         std::string name = "clip";
@@ -88,10 +90,12 @@ SoundOutput& InstallAudio(Engine& engine, LevelData& data, AudioOutput output) {
         return MakeClip(ctx, "recipe", [&] { return SynthesizeRecipe(args["recipe"], name); });
     });
     data.RegisterGenerator("clip", "recipeFile", [&data](const Json& args, LoadContext& ctx) {
+        CheckKeys(args, ctx, {"kind", "generator", "file"});
         auto file = DataFile(data, args, ctx);
         return MakeClip(ctx, "file", [&] { return LoadRecipe(file); });
     });
     data.RegisterGenerator("clip", "wav", [&data](const Json& args, LoadContext& ctx) {
+        CheckKeys(args, ctx, {"kind", "generator", "file"});
         auto file = DataFile(data, args, ctx);
         return MakeClip(ctx, "file", [&] { return LoadWav(file); });
     });

@@ -2,6 +2,15 @@
 // Sound in the engine: clips as level-data resources, and the one output (mixer and device)
 // that every sound of a run goes through.
 //
+// Where things are in engine/audio:
+//   AudioClip.h     a sound ready to mix, and AudioError, the fault every reader throws
+//   Recipe.h        sounds written as JSON recipes, checked; Synth.cpp renders them
+//   Wav.h           WAV files in, a mix out
+//   Mixer.h         every voice summed into one stereo stream (sources, one-shots, loops)
+//   AudioDevice.h   where the mix goes: SDL's device, or the null device of headless runs
+//   AudioSource.h   the sound player component on a game object
+//   Loudness.h      how loud a mix sounds (a headless run reports it for its mix)
+//
 // Clip resources ("kind": "clip"):
 //   {"generator": "recipe", "recipe": {...}}          a synthesis recipe written in place
 //   {"generator": "recipeFile", "file": "sounds/explosion.json"}

@@ -1,6 +1,7 @@
 #include "engine/audio/Recipe.h"
 
 #include "engine/data/JsonDocument.h"
+#include "engine/data/KeyCheck.h"
 
 #include <algorithm>
 #include <cmath>
@@ -78,14 +79,9 @@ public:
         : json_(json), path_(std::move(path)) {
         if (!json_.is_object())
             Expected(path_, "an object", &json_);
-        for (const auto& item : json_.items()) {
-            if (std::find(keys.begin(), keys.end(), item.key()) != keys.end())
-                continue;
-            std::string known;
-            for (std::string_view k : keys)
-                known += (known.empty() ? "" : ", ") + std::string(k);
-            Fail(Child(path_, item.key()), "unknown key; expected one of " + known);
-        }
+        const AllowedKeys allowed(keys.begin(), keys.size());
+        if (const std::string* key = FindUnknownKey(json_, allowed))
+            Fail(Child(path_, *key), UnknownKeyProblem(*key, allowed));
     }
 
     const std::string& Path() const { return path_; }

@@ -1,6 +1,11 @@
 #pragma once
 // The engine's shared value types, on glm.
 //
+// Where things are in engine/core, which everything else stands on and which stands on nothing
+// of ours: Math.h (value types and the conventions of space), Time.h (game time and the fixed
+// step), Random.h (the one shared generator and the rules of its draws), Log.h (diagnostics,
+// and warnings counted rather than repeated) and Profile.h (CPU time per part of the frame).
+//
 // World space is left-handed: x right, y up, and a camera with identity rotation looks along
 // +z. A rotation of +90 degrees about y turns +z into +x (ordinary quaternion rotation gives
 // exactly that, so glm's quaternion algebra is used as it stands; only the renderer's

@@ -1,6 +1,22 @@
 #pragma once
 // Level data: JSON scenes and templates, read into a Scene.
 //
+// Where things are in engine/data:
+//   LevelData.cpp           this class: what the game registers, and LoadScene
+//   internal/SceneBuilder.h the loader's state while it reads one scene; its work, file by file:
+//     SceneBuilder.cpp        the passes in their order, and the place a failure names
+//     Documents.cpp           the scene file, its includes, the templates and resources defined
+//     Settings.cpp            the "settings" sections, the engine's own ("fixedStep", "layers")
+//     TemplateGenerators.cpp  template generator calls, run once every file is read, and cached
+//     ObjectSpecs.cpp         objects, components and instances of templates read into specs
+//     Building.cpp            specs built into objects; then fields loaded, components checked
+//     References.cpp          paths to objects, layers, and what clone fields may lead back to
+//     Resources.cpp           resources by name or by generator call, each made once
+//   SceneDump.cpp           the debug dump (Dump)
+//   KeyCheck.h              the unknown-key check every reader of level data uses
+//   JsonDocument.h          documents read as hostile input; JsonLayout.h, level data written
+//                           out for people to read
+//
 // A scene file (<data>/scenes/<Name>.json):
 //   {
 //     "include":   ["templates/weapons/Bomb.json"], files holding more templates and resources
@@ -101,8 +117,8 @@ public:
     /// Every object of a scene with its components' fields, as JSON (debug dump).
     static Json Dump(const Scene& scene);
 
-    /// Registers the engine's own component classes and the "fixedStep" and "layers"
-    /// settings, and makes `engine` load its scenes from this data.
+    /// Adds the loader to `engine` as a service with the "fixedStep" and "layers" settings,
+    /// and makes `engine` load its scenes from this data. Modules register their components.
     static LevelData& Install(Engine& engine, std::filesystem::path dataDir);
 
 private:

@@ -2,6 +2,13 @@
 // What the game asks of the application around it: how fast to draw, whether to keep the screen
 // on, when to stop, how big the screen is, opening a web page in the user's browser, and where
 // the player's photos go.
+//
+// Where things are in engine/platform, what the game needs of the machine, each behind an
+// interface that headless runs and tests can drive: AppControl.h (this), Pointer.h (the mouse
+// or first touch, and the zoom gestures, a frame at a time), Clock.h (local date and time; a
+// stepping clock for headless runs), KeyValueStore.h (the player's stored choices, written
+// atomically) and UserFolders.h (the user's pictures folder). The window, GL context and audio
+// device live in engine/render and engine/audio.
 
 #include "engine/core/Math.h"
 

@@ -2,10 +2,13 @@
 // The arguments of a resource generator call, read by the codecs of their value types, with
 // checks that name the argument in the message.
 
+#include "engine/data/KeyCheck.h"
 #include "engine/scene/Fields.h"
 
 #include <initializer_list>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace sm {
 
@@ -15,18 +18,10 @@ class GeneratorArgs {
 public:
     GeneratorArgs(const Json& args, LoadContext& ctx, std::initializer_list<const char*> keys)
         : args_(args), ctx_(ctx) {
-        for (const auto& [key, value] : args.items()) {
-            bool known = key == "kind" || key == "generator" || key == "name";
-            std::string list;
-            for (const char* k : keys) {
-                known = known || key == k;
-                list += (list.empty() ? "" : ", ") + std::string(k);
-            }
-            if (!known) {
-                LoadContext::Scope scope(ctx, key);
-                ctx.Fail("one of " + list + ", not \"" + key + "\"");
-            }
-        }
+        // Every call may also give its kind, its generator and a name.
+        std::vector<std::string_view> allowed{"kind", "generator", "name"};
+        allowed.insert(allowed.end(), keys.begin(), keys.end());
+        CheckKeys(args, ctx, allowed);
     }
 
     LoadContext& Ctx() { return ctx_; }

@@ -1,5 +1,6 @@
 #include "engine/ui/AnimatorController.h"
 
+#include "engine/data/KeyCheck.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/JsonRead.h"
 #include "engine/ui/RectTransform.h"
@@ -80,7 +81,7 @@ const Json& RequiredArray(const Json& obj, const char* key, LoadContext& ctx, co
 
 AnimationCurve ReadCurve(const Json& j, const AnimatableProperties& properties, LoadContext& ctx) {
     ui::ExpectObject(j, ctx, "a curve {\"path\", \"property\", \"keys\"}");
-    ui::CheckKeys(j, ctx, {"path", "property", "keys"});
+    CheckKeys(j, ctx, {"path", "property", "keys"});
     AnimationCurve curve;
     curve.path = ui::Optional<std::string>(j, "path", "", ctx);
     std::string name = ui::Required<std::string>(j, "property", ctx);
@@ -104,7 +105,7 @@ AnimationCurve ReadCurve(const Json& j, const AnimatableProperties& properties, 
     for (size_t i = 0; i < keys.size(); ++i) {
         LoadContext::Scope item(ctx, i);
         ui::ExpectObject(keys[i], ctx, "a key {\"time\", \"value\"}");
-        ui::CheckKeys(keys[i], ctx, {"time", "value"});
+        CheckKeys(keys[i], ctx, {"time", "value"});
         float time = ui::Required<float>(keys[i], "time", ctx);
         if (time < 0 || (!curve.times.empty() && time < curve.times.back())) {
             LoadContext::Scope t(ctx, "time");
@@ -121,7 +122,7 @@ AnimationCurve ReadCurve(const Json& j, const AnimatableProperties& properties, 
 
 AnimationEvent ReadEvent(const Json& j, LoadContext& ctx) {
     ui::ExpectObject(j, ctx, "an event {\"time\", \"method\"}");
-    ui::CheckKeys(j, ctx, {"time", "method", "argument"});
+    CheckKeys(j, ctx, {"time", "method", "argument"});
     AnimationEvent e;
     e.time = ui::Required<float>(j, "time", ctx);
     if (e.time < 0) {
@@ -139,7 +140,7 @@ AnimationEvent ReadEvent(const Json& j, LoadContext& ctx) {
 AnimationClip ReadClip(const std::string& name, const Json& j,
                        const AnimatableProperties& properties, LoadContext& ctx) {
     ui::ExpectObject(j, ctx, "a clip {\"length\", \"loop\", \"curves\", \"events\"}");
-    ui::CheckKeys(j, ctx, {"length", "loop", "curves", "events"});
+    CheckKeys(j, ctx, {"length", "loop", "curves", "events"});
     AnimationClip clip;
     clip.name = name;
     clip.loop = ui::Optional<bool>(j, "loop", false, ctx);
@@ -195,7 +196,7 @@ int StateIndex(const AnimatorController& c, const Json& obj, const char* key, Lo
 
 TransitionCondition ReadCondition(const AnimatorController& c, const Json& j, LoadContext& ctx) {
     ui::ExpectObject(j, ctx, "a condition {\"parameter\", \"op\", \"value\"}");
-    ui::CheckKeys(j, ctx, {"parameter", "op", "value"});
+    CheckKeys(j, ctx, {"parameter", "op", "value"});
     TransitionCondition cond;
     std::string name = ui::Required<std::string>(j, "parameter", ctx);
     cond.parameter = c.FindParameter(name);
@@ -232,7 +233,7 @@ TransitionCondition ReadCondition(const AnimatorController& c, const Json& j, Lo
 
 AnimatorTransition ReadTransition(const AnimatorController& c, const Json& j, LoadContext& ctx) {
     ui::ExpectObject(j, ctx, "a transition {\"from\", \"to\", \"conditions\", \"exitTime\"}");
-    ui::CheckKeys(j, ctx, {"from", "to", "conditions", "exitTime"});
+    CheckKeys(j, ctx, {"from", "to", "conditions", "exitTime"});
     AnimatorTransition t;
     t.from = StateIndex(c, j, "from", ctx, true);
     t.to = StateIndex(c, j, "to", ctx, false);
@@ -368,7 +369,7 @@ int AnimatorController::FindState(std::string_view n) const {
 
 std::shared_ptr<const AnimatorController>
 ReadAnimatorController(const Json& args, LoadContext& ctx, const AnimatableProperties& properties) {
-    ui::CheckKeys(
+    CheckKeys(
         args, ctx,
         {"kind", "generator", "name", "parameters", "clips", "states", "default", "transitions"});
     auto c = std::make_shared<AnimatorController>();
@@ -409,7 +410,7 @@ ReadAnimatorController(const Json& args, LoadContext& ctx, const AnimatablePrope
         for (auto& [name, s] : states.items()) {
             LoadContext::Scope item(ctx, name);
             ui::ExpectObject(s, ctx, "a state {\"clip\", \"speed\"}");
-            ui::CheckKeys(s, ctx, {"clip", "speed"});
+            CheckKeys(s, ctx, {"clip", "speed"});
             AnimatorState state{name, -1, ui::Optional<float>(s, "speed", 1.0f, ctx)};
             if (s.contains("clip")) {
                 std::string clip = ui::Required<std::string>(s, "clip", ctx);

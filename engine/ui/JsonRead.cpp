@@ -7,21 +7,6 @@ void ExpectObject(const Json& j, LoadContext& ctx, const std::string& what) {
         ctx.Expected(what, j);
 }
 
-void CheckKeys(const Json& j, LoadContext& ctx, std::initializer_list<const char*> allowed) {
-    for (auto& [key, value] : j.items()) {
-        bool known = false;
-        for (const char* a : allowed)
-            known = known || key == a;
-        if (known)
-            continue;
-        std::string list;
-        for (const char* a : allowed)
-            list += (list.empty() ? "" : ", ") + std::string(a);
-        LoadContext::Scope scope(ctx, key);
-        ctx.Fail("a known key, not \"" + key + "\" (expected one of " + list + ")");
-    }
-}
-
 MethodArg ReadArgument(const Json& j, LoadContext& ctx) {
     if (j.is_number_integer()) {
         int v = 0;

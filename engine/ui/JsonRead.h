@@ -1,20 +1,16 @@
 #pragma once
 // Small readers for the level-data formats of this module (icons, animator controllers,
 // click handlers). Every failure goes through the LoadContext, so it names the file and the
-// JSON path of the value at fault.
+// JSON path of the value at fault; unknown keys are refused by engine/data/KeyCheck.h.
 
 #include "engine/scene/Fields.h"
 
-#include <initializer_list>
 #include <string>
 
 namespace sm::ui {
 
 /// Fails unless `j` is a JSON object.
 void ExpectObject(const Json& j, LoadContext& ctx, const std::string& what);
-
-/// Fails at the first key of `j` that is not in `allowed`.
-void CheckKeys(const Json& j, LoadContext& ctx, std::initializer_list<const char*> allowed);
 
 /// The value at `key`, read with its field codec; fails when the key is missing.
 template <class V> V Required(const Json& obj, const char* key, LoadContext& ctx) {

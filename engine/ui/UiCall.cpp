@@ -1,5 +1,6 @@
 #include "engine/ui/UiCall.h"
 
+#include "engine/data/KeyCheck.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/JsonRead.h"
 
@@ -115,7 +116,7 @@ bool UiCall::Invoke() const {
 
 void FieldCodec<UiCall>::Load(const Json& j, UiCall& out, LoadContext& ctx) {
     ui::ExpectObject(j, ctx, "a call {\"target\": path, \"method\": name}");
-    ui::CheckKeys(j, ctx, {"target", "component", "method", "argument", "object"});
+    CheckKeys(j, ctx, {"target", "component", "method", "argument", "object"});
     if (!j.contains("target")) {
         LoadContext::Scope scope(ctx, "target");
         ctx.Fail("a \"target\" object (it is missing)");

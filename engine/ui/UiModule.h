@@ -1,6 +1,22 @@
 #pragma once
 // The interface in the engine, installed in one call.
 //
+// Where things are in engine/ui:
+//   UiSystem.h              one scene's interface: layout pass, pointer ray cast and dispatch
+//   Canvas.h                the root that scales with the screen, and RectMask (clipping)
+//   RectTransform.h         an element's rectangle: anchors, pivot, offsets
+//   Graphic.h               what drawn elements share (tint, hit test, triangles); UiImage.h,
+//                           UiText.h the two kinds
+//   PointerHandlers.h       what a component implements to hear the pointer; Button.h,
+//                           PointerTrigger.h and ScrollRect.h implement it; UiCall.h is the
+//                           call by name level data attaches to them
+//   AnimatorController.h    states, clips and transitions read from level data; Animator.h
+//                           plays one on its object
+//   Sprite.h, VectorIcon.h  pictures, and the vector icons drawn into them
+//   Atlas.h, Font.h         the one texture (glyphs, sprite copies) and the typeface
+//   DrawList.h              what the frame hands to the renderer
+//   JsonRead.h              small readers for the level-data formats above
+//
 // Components for level data: Canvas, RectTransform, RectMask, Image, Text, Button,
 // PointerTrigger, ScrollRect, Animator. Resources: "sprite" (generators "icon" and "rounded",
 // VectorIcon.h) and "animator" (generator "controller", AnimatorController.h).

@@ -1,5 +1,6 @@
 #include "engine/ui/VectorIcon.h"
 
+#include "engine/data/KeyCheck.h"
 #include "engine/ui/JsonRead.h"
 
 #include <algorithm>
@@ -63,7 +64,7 @@ std::vector<std::pair<float, Color>> ReadStops(const Json& g, LoadContext& ctx) 
     for (size_t i = 0; i < list.size(); ++i) {
         LoadContext::Scope item(ctx, i);
         ui::ExpectObject(list[i], ctx, "a stop {\"at\": 0..1, \"color\": ...}");
-        ui::CheckKeys(list[i], ctx, {"at", "color"});
+        CheckKeys(list[i], ctx, {"at", "color"});
         float at = ui::Required<float>(list[i], "at", ctx);
         if (at < 0 || at > 1 || (!stops.empty() && at < stops.back().first)) {
             LoadContext::Scope s(ctx, "at");
@@ -84,14 +85,14 @@ IconPaint ReadPaint(const Json& shape, LoadContext& ctx) {
         FieldCodec<Color>::Load(j, paint.color, ctx);
         return paint;
     }
-    ui::CheckKeys(j, ctx, {"linear", "radial"});
+    CheckKeys(j, ctx, {"linear", "radial"});
     if (j.size() != 1)
         ctx.Expected("one gradient, \"linear\" or \"radial\"", j);
     if (j.contains("linear")) {
         LoadContext::Scope s(ctx, "linear");
         const Json& g = j["linear"];
         ui::ExpectObject(g, ctx, "a linear gradient {\"from\", \"to\", \"stops\"}");
-        ui::CheckKeys(g, ctx, {"from", "to", "stops"});
+        CheckKeys(g, ctx, {"from", "to", "stops"});
         paint.kind = IconPaint::Kind::Linear;
         paint.from = ui::Required<Vec2>(g, "from", ctx);
         paint.to = ui::Required<Vec2>(g, "to", ctx);
@@ -104,7 +105,7 @@ IconPaint ReadPaint(const Json& shape, LoadContext& ctx) {
         LoadContext::Scope s(ctx, "radial");
         const Json& g = j["radial"];
         ui::ExpectObject(g, ctx, "a radial gradient {\"center\", \"radius\", \"stops\"}");
-        ui::CheckKeys(g, ctx, {"center", "radius", "stops"});
+        CheckKeys(g, ctx, {"center", "radius", "stops"});
         paint.kind = IconPaint::Kind::Radial;
         paint.from = ui::Required<Vec2>(g, "center", ctx);
         paint.radius = ui::Required<float>(g, "radius", ctx);
@@ -149,19 +150,19 @@ IconShape ReadShape(const Json& j, LoadContext& ctx) {
     std::string kind = ui::Required<std::string>(j, "shape", ctx);
     IconShape s;
     if (kind == "circle") {
-        ui::CheckKeys(j, ctx, {"shape", "center", "radius", "stroke", "fill"});
+        CheckKeys(j, ctx, {"shape", "center", "radius", "stroke", "fill"});
         s.kind = IconShape::Kind::Circle;
         s.center = ui::Required<Vec2>(j, "center", ctx);
         s.radius = Positive(j, "radius", ctx);
         s.width = NotNegative(j, "stroke", ctx);
     } else if (kind == "ring") {
-        ui::CheckKeys(j, ctx, {"shape", "center", "radius", "width", "fill"});
+        CheckKeys(j, ctx, {"shape", "center", "radius", "width", "fill"});
         s.kind = IconShape::Kind::Ring;
         s.center = ui::Required<Vec2>(j, "center", ctx);
         s.radius = Positive(j, "radius", ctx);
         s.width = Positive(j, "width", ctx);
     } else if (kind == "rect") {
-        ui::CheckKeys(j, ctx, {"shape", "min", "max", "radius", "stroke", "fill"});
+        CheckKeys(j, ctx, {"shape", "min", "max", "radius", "stroke", "fill"});
         s.kind = IconShape::Kind::Rect;
         s.min = ui::Required<Vec2>(j, "min", ctx);
         s.max = ui::Required<Vec2>(j, "max", ctx);
@@ -172,12 +173,12 @@ IconShape ReadShape(const Json& j, LoadContext& ctx) {
         s.radius = NotNegative(j, "radius", ctx);
         s.width = NotNegative(j, "stroke", ctx);
     } else if (kind == "polygon") {
-        ui::CheckKeys(j, ctx, {"shape", "points", "stroke", "fill"});
+        CheckKeys(j, ctx, {"shape", "points", "stroke", "fill"});
         s.kind = IconShape::Kind::Polygon;
         s.points = Points(j, 3, ctx);
         s.width = NotNegative(j, "stroke", ctx);
     } else if (kind == "polyline") {
-        ui::CheckKeys(j, ctx, {"shape", "points", "width", "closed", "fill"});
+        CheckKeys(j, ctx, {"shape", "points", "width", "closed", "fill"});
         s.kind = IconShape::Kind::Polyline;
         s.points = Points(j, 2, ctx);
         s.width = Positive(j, "width", ctx);
@@ -263,7 +264,7 @@ UiRect IconShape::Bounds() const {
 }
 
 VectorIcon ReadIcon(const Json& args, LoadContext& ctx) {
-    ui::CheckKeys(args, ctx, {"kind", "generator", "name", "size", "shapes"});
+    CheckKeys(args, ctx, {"kind", "generator", "name", "size", "shapes"});
     VectorIcon icon;
     icon.size = IconSize(args, ctx);
     LoadContext::Scope scope(ctx, "shapes");
@@ -280,8 +281,8 @@ VectorIcon ReadIcon(const Json& args, LoadContext& ctx) {
 }
 
 VectorIcon ReadRounded(const Json& args, LoadContext& ctx) {
-    ui::CheckKeys(args, ctx,
-                  {"kind", "generator", "name", "radius", "color", "outline", "outlineColor"});
+    CheckKeys(args, ctx,
+              {"kind", "generator", "name", "radius", "color", "outline", "outlineColor"});
     float r = Positive(args, "radius", ctx);
     // Its side, two radii and two units, is an icon's: at most 4096 units.
     if (r > 2047) {
