@@ -114,20 +114,21 @@ float Height(const Terrain& t, float u, float d, uint32_t salt) {
     } else {
         h = Fbm(p, 4, salt);
     }
-    // The band's front rises from its foot, so that no cliff cut straight down stands there.
-    h *= Smooth(0, 0.3f, d);
     // Tree crowns make a bumpy edge where woods stand.
     if (float woods = WoodsAt(t, p, salt); woods > 0)
         h += woods * 0.08f * paint::Noise(Vec2(u * 160, d * 24), salt + 50);
-    return std::clamp(h, 0.0f, 1.0f);
+    // The band's front rises from its foot, so that no cliff cut straight down stands there.
+    return std::clamp(h * Smooth(0, 0.3f, d), 0.0f, 1.0f);
 }
 
 Color Surface(const Terrain& t, Vec2 p, float h, const Vec3& normal, float d, uint32_t salt) {
     float light = std::max(0.0f, glm::dot(normal, kToLight));
     Color c = paint::Mix(t.shade, t.lit, std::min(1.0f, light * 1.25f));
     if (float woods = WoodsAt(t, p, salt); woods > 0) {
-        // Woods darker and speckled; open fields between them with a hedge now and then.
-        float speckle = paint::Noise(p * 40.0f, salt + 60);
+        // Woods darker and speckled, crown by crown into the distance as well as across (the
+        // band's front climbs slowly through its first steps, so noise read where the height
+        // field is would hang in streaks); open fields between them with a hedge now and then.
+        float speckle = paint::Noise(Vec2(p.x * 40, d * 300), salt + 60);
         c = paint::Mix(c, c * (0.62f + 0.25f * speckle), woods);
     } else if (t.woods > 0 && paint::Fract(d * 14 + paint::Noise(p * 3.0f, salt + 70) * 2) < 0.1f) {
         c = c * 0.8f;
@@ -179,17 +180,22 @@ void PaintTerrain(Canvas& canvas, const Terrain& t, uint32_t salt) {
             if (y <= float(next))
                 continue;
             int k0 = std::max(k - 1, 0), k1 = std::min(k + 1, kDepthSteps - 1);
-            int x0 = std::max(x - 2, -1), x1 = std::min(x + 2, w);
+            // Slopes across over a few columns: single tree crowns would light column by
+            // column and hang down the faces in stripes.
+            int x0 = std::max(x - 4, -1), x1 = std::min(x + 4, w);
             Vec3 normal = glm::normalize(Vec3((at(k, x0) - at(k, x1)) / float(x1 - x0), 1,
                                               (at(k0, x) - at(k1, x)) / (float(k1 - k0) * step)));
             Vec2 p = NoiseAt(t, float(x) / float(w), d);
             Color here = Surface(t, p, at(k, x) / (t.relief * rows), normal, d, salt);
             // A face too steep for the steps shades from the step below to this one, instead
-            // of a streak of one step's paint.
-            Color below = k == 0 ? here : last;
+            // of a streak of one step's paint; under the band's front edge lies its shade, the
+            // same on every column.
+            const Color foot(t.shade.r, t.shade.g, t.shade.b, t.opacity);
             for (float from = float(next); next < int(y) && next < canvas.size.y; ++next) {
                 float share = float(next) / rows;
-                Color c = paint::Mix(below, here, (float(next) - from + 1) / (y - from + 1));
+                Color c = k == 0
+                              ? foot
+                              : paint::Mix(last, here, (float(next) - from + 1) / (y - from + 1));
                 c.a *= 1 - t.mist * (1 - Smooth(t.base - 0.04f, t.base + t.relief * 0.5f, share));
                 canvas.Lay(x, next, c);
             }
