@@ -1,8 +1,12 @@
 #pragma once
 // Background pictures: far landscapes painted in code, seen behind the city above its
-// horizon. Each is a few layers of translucent, dark, bluish silhouettes (nearer layers
-// darker and more opaque) over nothing, so the weather's sky shows through and tints them:
-// the same hills read as hazy blue at noon and as black shapes at night.
+// horizon. Each is a few bands of translucent land over nothing, so the weather's sky shows
+// through and tints them; nearer bands darker and more opaque, each fading into haze at its
+// foot and towards its back. Hills and mountains are height fields seen from a little above,
+// drawn front to back so that nearer slopes hide farther ones, every face lit by its own
+// slope: mountains on sharp ridged crests with snow on their high, gentle faces (it follows
+// the ridges and leaves the cliffs bare), hills rolling with woods and hedged fields. The
+// skyline is rows of far towers with a shaded side, windows and masts.
 //
 // Level data:
 //   {"kind": "texture", "generator": "background", "style": "hills", "size": [1024, 512],

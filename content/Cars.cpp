@@ -103,23 +103,28 @@ public:
         Flanks(arch, halfWidth, AtlasSlot::Dark, {1, 1, 1, 1});
     }
 
-    /// A closed round pad, axle vertical, for a flying car.
-    void Pad(const Vec3& centre, float radius, float height) {
+    /// A closed round pad, axle vertical, for a flying car: a metal cap over a ring and an
+    /// underside glowing in `glow`.
+    void Pad(const Vec3& centre, float radius, float height, const Color& glow) {
         for (int i = 0; i < kWheelSegments; ++i) {
             float a0 = float(i) * 2 * float(M_PI) / kWheelSegments;
             float a1 = float(i + 1) * 2 * float(M_PI) / kWheelSegments;
             Vec3 p0 = centre + Vec3(std::cos(a0), 0, std::sin(a0)) * radius;
             Vec3 p1 = centre + Vec3(std::cos(a1), 0, std::sin(a1)) * radius;
             Vec3 up(0, height, 0);
-            const MeshVertex side[4] = {Flat(p0, AtlasSlot::Metal, Color::White()),
-                                        Flat(p1, AtlasSlot::Metal, Color::White()),
-                                        Flat(p1 + up, AtlasSlot::Metal, Color::White()),
-                                        Flat(p0 + up, AtlasSlot::Metal, Color::White())};
-            b_.Polygon(side, (p0 + p1) * 0.5f - centre, kCarShellSubMesh);
+            Vec3 ring(0, height * 0.55f, 0);
+            const MeshVertex lower[4] = {
+                Flat(p0, AtlasSlot::Lit, glow), Flat(p1, AtlasSlot::Lit, glow),
+                Flat(p1 + ring, AtlasSlot::Lit, glow), Flat(p0 + ring, AtlasSlot::Lit, glow)};
+            const MeshVertex upper[4] = {Flat(p0 + ring, AtlasSlot::Metal, Color::White()),
+                                         Flat(p1 + ring, AtlasSlot::Metal, Color::White()),
+                                         Flat(p1 + up, AtlasSlot::Metal, Color::White()),
+                                         Flat(p0 + up, AtlasSlot::Metal, Color::White())};
+            b_.Polygon(lower, (p0 + p1) * 0.5f - centre, kCarShellSubMesh);
+            b_.Polygon(upper, (p0 + p1) * 0.5f - centre, kCarShellSubMesh);
             b_.Triangle(centre + up, p0 + up, p1 + up, {0, 1, 0}, Region(AtlasSlot::Metal),
                         Color::White(), kCarShellSubMesh);
-            b_.Triangle(centre, p0, p1, {0, -1, 0}, Region(AtlasSlot::Lit), {0.55f, 0.95f, 1, 1},
-                        kCarShellSubMesh);
+            b_.Triangle(centre, p0, p1, {0, -1, 0}, Region(AtlasSlot::Lit), glow, kCarShellSubMesh);
         }
     }
 
@@ -302,28 +307,29 @@ Chassis DeliveryVan(Painter& p, uint32_t seed) {
     return c;
 }
 
-/// A city bus: long and tall, a band of windows, a lit route sign.
+/// A city bus: long, and tall against a car but well under a shop's storey (about 3), so
+/// that its roof passes below the awnings' tops; a band of windows, a lit route sign.
 Chassis CityBus(Painter& p, uint32_t) {
-    Chassis c{6.4f, 2.0f, 2.9f, 0.45f, 0.32f, 2.2f, -2.0f, 0.35f};
+    Chassis c{6.4f, 2.0f, 2.4f, 0.42f, 0.32f, 2.2f, -2.0f, 0.32f};
     float hw = c.width / 2;
-    p.Prism({{-3.15f, 0.35f},
-             {3.15f, 0.35f},
-             {3.2f, 0.5f},
-             {3.2f, 2.65f},
-             {3.0f, 2.88f},
-             {-3.0f, 2.9f},
-             {-3.2f, 2.7f},
-             {-3.2f, 0.5f}},
+    p.Prism({{-3.15f, 0.32f},
+             {3.15f, 0.32f},
+             {3.2f, 0.47f},
+             {3.2f, 2.2f},
+             {3.0f, 2.38f},
+             {-3.0f, 2.4f},
+             {-3.2f, 2.24f},
+             {-3.2f, 0.47f}},
             hw, p.Paint());
     for (int i = 0; i < 5; ++i) {
         float z0 = -2.95f + float(i) * 1.1f;
-        p.Flanks(Rect(z0, z0 + 0.98f, 1.4f, 2.45f), hw, AtlasSlot::Glass, kGlassTint);
+        p.Flanks(Rect(z0, z0 + 0.98f, 1.2f, 2.0f), hw, AtlasSlot::Glass, kGlassTint);
     }
-    p.Flanks(Rect(2.55f, 3.05f, 0.5f, 2.45f), hw, AtlasSlot::DarkGlass, Color::White()); // door
-    p.Flanks(Rect(-3.1f, 3.1f, 0.62f, 0.8f), hw, AtlasSlot::TrimWhite, Color::White());
-    p.Face(3.2f, 1, -0.85f, 0.85f, 1.2f, 2.35f, AtlasSlot::Glass, kGlassTint);
-    p.Face(3.2f, 1, -0.7f, 0.7f, 2.45f, 2.7f, AtlasSlot::Lit, kAmber);
-    p.Flanks(Rect(2.0f, 3.0f, 2.5f, 2.72f), hw, AtlasSlot::Lit, kAmber); // route number
+    p.Flanks(Rect(2.55f, 3.05f, 0.47f, 2.0f), hw, AtlasSlot::DarkGlass, Color::White()); // door
+    p.Flanks(Rect(-3.1f, 3.1f, 0.58f, 0.74f), hw, AtlasSlot::TrimWhite, Color::White());
+    p.Face(3.2f, 1, -0.85f, 0.85f, 1.05f, 1.95f, AtlasSlot::Glass, kGlassTint);
+    p.Face(3.2f, 1, -0.7f, 0.7f, 2.03f, 2.22f, AtlasSlot::Lit, kAmber);
+    p.Flanks(Rect(2.0f, 3.0f, 2.05f, 2.25f), hw, AtlasSlot::Lit, kAmber); // route number
     Lamps(p, c, 0.6f, 0.85f);
     Running(p, c);
     return c;
@@ -359,29 +365,42 @@ Chassis PickUp(Painter& p, uint32_t seed) {
     return c;
 }
 
-/// A flying car: a sleek hull and a glass canopy over four glowing hover pads.
+/// A flying car: a car's body, cabin, glass and lamps, with four hover pads in place of its
+/// wheels, their rings glowing, and a glowing strip along its sills; it keeps a car's height,
+/// so that side-on it reads as a car in the air and not as a board.
 Chassis FlyingCar(Painter& p, uint32_t seed) {
     constexpr float kHover = 1.3f; ///< the body's underside over the road
-    Chassis c{4.1f, 1.8f, kHover + 1.2f, 0, 0, 1.3f, -1.3f, kHover - 0.1f};
-    float hw = c.width / 2, h = kHover;
-    p.Prism({{-1.9f, h + 0.12f},
-             {1.75f, h + 0.12f},
-             {2.05f, h + 0.35f},
-             {1.9f, h + 0.6f},
-             {-1.9f, h + 0.68f},
-             {-2.05f, h + 0.42f}},
+    constexpr float kPadDrop = 0.26f;
+    const float h = kHover;
+    Chassis c{4.2f, 1.8f, h + 1.3f, 0, 0, 1.3f, -1.3f, h - kPadDrop};
+    float hw = c.width / 2, cw = hw - 0.1f;
+    p.Prism({{-1.95f, h},
+             {1.8f, h},
+             {2.1f, h + 0.22f},
+             {2.1f, h + 0.5f},
+             {1.85f, h + 0.7f},
+             {-1.9f, h + 0.76f},
+             {-2.1f, h + 0.6f},
+             {-2.1f, h + 0.18f}},
             hw, p.Paint());
-    p.Prism({{-1.05f, h + 0.64f}, {1.0f, h + 0.62f}, {0.35f, h + 1.15f}, {-0.7f, h + 1.15f}},
-            hw - 0.2f, Color::White(), AtlasSlot::Glass);
-    // A tail fin, and the stripe colour chosen by the seed.
-    p.Block({-0.05f, h + 0.66f, -1.95f}, {0.05f, h + 1.2f, -1.4f}, p.Paint());
+    Vec2 cabin[4] = {{-1.45f, h + 0.74f}, {0.95f, h + 0.72f}, {0.3f, h + 1.3f}, {-1.1f, h + 1.3f}};
+    p.Prism({cabin[0], cabin[1], cabin[2], cabin[3]}, cw, p.Paint());
+    p.Flanks({{0.2f, h + 0.8f}, {0.84f, h + 0.8f}, {0.3f, h + 1.24f}, {0.2f, h + 1.24f}}, cw,
+             AtlasSlot::Glass, kGlassTint);
+    p.Flanks({{-1.32f, h + 0.8f}, {0.1f, h + 0.8f}, {0.1f, h + 1.24f}, {-1.05f, h + 1.24f}}, cw,
+             AtlasSlot::Glass, kGlassTint);
+    p.Slope(cabin[1], cabin[2], 0.08f, cw - 0.08f, AtlasSlot::Glass);
+    p.Slope(cabin[3], cabin[0], 0.1f, cw - 0.1f, AtlasSlot::Glass);
+    Seam(p, 0.15f, h + 0.08f, h + 0.72f, hw);
+    // A small fin, and the glow's colour chosen by the seed.
+    p.Block({-0.04f, h + 0.74f, -2.0f}, {0.04f, h + 1.05f, -1.6f}, p.Paint());
     Color glow =
         paint::Hash(int(seed), 4, 3) < 0.5f ? Color(0.55f, 0.95f, 1, 1) : Color(1, 0.55f, 0.95f, 1);
-    p.Flanks(Rect(-1.85f, 1.7f, h + 0.3f, h + 0.38f), hw, AtlasSlot::Lit, glow);
+    p.Flanks(Rect(-1.8f, 1.75f, h + 0.05f, h + 0.13f), hw, AtlasSlot::Lit, glow);
     for (float z : {c.frontAxle, c.rearAxle})
-        for (float x : {-hw + 0.35f, hw - 0.35f})
-            p.Pad({x, h - 0.1f, z}, 0.3f, 0.24f);
-    Lamps(p, c, h + 0.32f, h + 0.48f);
+        for (float x : {-hw + 0.4f, hw - 0.4f})
+            p.Pad({x, h - kPadDrop, z}, 0.34f, kPadDrop, glow);
+    Lamps(p, c, h + 0.34f, h + 0.5f);
     return c;
 }
 

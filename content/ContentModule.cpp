@@ -106,7 +106,9 @@ void RegisterGround(LevelData& data) {
         return Named(MakeCityBlockTile(l), a);
     });
     data.RegisterGenerator("mesh", "streetStrip", [](const Json& args, LoadContext& ctx) {
-        Args a(args, ctx, {"length", "depth", "pavementFront", "pavementBack", "kerb", "earth"});
+        Args a(args, ctx,
+               {"length", "depth", "pavementFront", "pavementBack", "kerb", "earth", "front",
+                "frontDrop", "frontDepth"});
         float length = Within(a, "length", 60, 1, 1000);
         float depth = Within(a, "depth", 5, 1, 50);
         StreetStripLayout l;
@@ -114,6 +116,11 @@ void RegisterGround(LevelData& data) {
         l.pavementBack = Within(a, "pavementBack", l.pavementBack, l.pavementFront + 0.5f, 100.5f);
         l.kerbHeight = Within(a, "kerb", l.kerbHeight, 0.01f, 1);
         l.earth = Within(a, "earth", l.earth, 0.01f, 20);
+        float road = l.pavementFront - depth;
+        if (a.Has("front"))
+            l.front = Within(a, "front", road - 1, -200, road - 0.01f);
+        l.frontDrop = Within(a, "frontDrop", l.frontDrop, 0, 50);
+        l.frontDepth = Within(a, "frontDepth", l.frontDepth, 0.01f, 100);
         return Named(MakeStreetStrip(length, depth, l), a);
     });
 }

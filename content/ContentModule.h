@@ -13,7 +13,8 @@
 //                                                   one frame of a flip-book sign
 //   {"generator": "cityBlock", "size": 7, "street": 1.25, "kerb": 0.15, "skirt": 1}
 //   {"generator": "streetStrip", "length": 60, "depth": 5, "pavementFront": -2.5,
-//    "pavementBack": 2.5, "kerb": 0.15, "earth": 1.5}
+//    "pavementBack": 2.5, "kerb": 0.15, "earth": 1.5, "front": -29, "frontDrop": 0,
+//    "frontDepth": 20}                              "front" is optional (no front face)
 // Every argument has the default shown except "style", which a storey and a roof need.
 // Background pictures and their previews: Backgrounds.h.
 

@@ -36,6 +36,38 @@ void Require(bool ok, const std::string& what) {
         throw std::invalid_argument(what);
 }
 
+/// The front face of a street strip: right under the road's edge it starts as the road's own
+/// face does; lower down (and all the way when it starts lower) it is soil only, darkening
+/// with depth so that its bottom edge never draws the eye.
+void FrontFace(MeshBuilder& b, float length, const StreetStripLayout& l) {
+    constexpr float kSoil = 0.78f; // the soil's share of the earth region, from its bottom
+    constexpr float kDarkest = 0.45f;
+    const AtlasRegion& earth = Region(AtlasSlot::Earth);
+    const Vec3 x(length, 0, 0), back(0, 0, -1);
+    float h = length * 0.5f, top = -l.kerbHeight - l.frontDrop, bottom = top - l.frontDepth;
+    float y = top;
+    if (l.frontDrop == 0) {
+        float band = std::min(l.earth, l.frontDepth);
+        Tiles(b, {-h, top - band, l.front}, x, kUp * band, {4, band}, earth);
+        y -= band;
+    }
+    auto shade = [&](float at) {
+        float t = (top - at) / l.frontDepth;
+        return Color::White() * (1 - (1 - kDarkest) * t);
+    };
+    const float row = l.earth * kSoil;
+    for (float x0 = -h; x0 < h - 1e-3f; x0 += 4)
+        for (float y1 = y; y1 > bottom + 1e-3f; y1 -= row) {
+            float x1 = std::min(h, x0 + 4), y0 = std::max(bottom, y1 - row);
+            float u = (x1 - x0) / 4, v = (y1 - y0) / row * kSoil;
+            const MeshVertex quad[4] = {{{x0, y0, l.front}, earth.Uv({0, 0}), shade(y0)},
+                                        {{x1, y0, l.front}, earth.Uv({u, 0}), shade(y0)},
+                                        {{x1, y1, l.front}, earth.Uv({u, v}), shade(y1)},
+                                        {{x0, y1, l.front}, earth.Uv({0, v}), shade(y1)}};
+            b.Polygon(quad, back);
+        }
+}
+
 } // namespace
 
 std::shared_ptr<Mesh> MakeCityBlockTile(const CityBlockLayout& l) {
@@ -83,6 +115,13 @@ std::shared_ptr<Mesh> MakeStreetStrip(float length, float depth, const StreetStr
     MeshBuilder b;
     float h = length * 0.5f, k = l.kerbHeight, front = l.pavementFront, back = l.pavementBack;
     float road = front - depth, bottom = -k - l.earth;
+    if (l.front != 0) {
+        Require(l.front < road, "a street strip's front face must stand in front of its road");
+        Require(l.frontDrop >= 0 && l.frontDepth > 0 && l.frontDepth <= 100,
+                "a street strip's front face must start at or below the road and reach down "
+                "above 0 and at most 100");
+        FrontFace(b, length, l);
+    }
     // Whole road tiles, so the dashes keep one rhythm along the strip.
     float segment = length / std::ceil(length / 4.0f);
     const Vec3 x(1, 0, 0), z(0, 0, 1);

@@ -27,12 +27,19 @@ struct StreetStripLayout {
     float pavementBack = 2.5f;   ///< z of the pavement's back edge, where buildings stand
     float kerbHeight = 0.15f;
     float earth = 1.5f; ///< depth of earth shown below the road's front edge
+    /// A second face of earth at z = `front`, nearer the camera than the road's front edge
+    /// (0 for none). A side-on camera sees it where the road's own face would be, yet what
+    /// falls off the road towards the camera goes behind it instead of down in front of it.
+    float front = 0;
+    float frontDrop = 0;   ///< its top this far below the road's front edge
+    float frontDepth = 20; ///< how far down it reaches from its top
 };
 
 /// The ground of a side-on city, `length` along x centred on the origin: a pavement at the
 /// back, a kerb, and in front of it (towards -z) `depth` of road with lane marks, over a
-/// face of earth. Throws std::invalid_argument for a length outside 1..1000, a depth outside
-/// 1..50 or a layout whose pavement has no depth.
+/// face of earth, and the layout's front face where it asks for one. Throws
+/// std::invalid_argument for a length outside 1..1000, a depth outside 1..50, a layout whose
+/// pavement has no depth or a front face that is not in front of the road.
 std::shared_ptr<Mesh> MakeStreetStrip(float length, float depth,
                                       const StreetStripLayout& layout = {});
 

@@ -34,6 +34,8 @@
 #include "game/input/ProjectileDropPosition.h"
 #include "game/traffic/Car.h"
 #include "game/traffic/CarManager.h"
+#include "game/ui/BackdropLight.h"
+#include "game/ui/BackgroundScenery.h"
 #include "game/ui/Graphics.h"
 #include "game/ui/InputSwitch.h"
 #include "game/ui/Menu.h"
@@ -150,6 +152,8 @@ void InstallGame(Engine& engine, LevelData& data) {
     data.Register<Graphics>();
     data.Register<InputSwitch>();
     data.Register<WeatherPreview>();
+    data.Register<BackgroundScenery>();
+    data.Register<BackdropLight>();
     data.Register<TimeControl>();
     data.Register<PhotoMode>();
     data.Register<BuildingBlock>();

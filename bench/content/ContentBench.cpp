@@ -1,6 +1,8 @@
 // What the city's models cost at load. Goals: the atlas well under 100 ms; five storey
-// templates broken into 30 pieces each well under 100 ms together.
+// templates broken into 30 pieces each well under 100 ms together; the four background
+// pictures at the menu's 1024 x 512 under 100 ms together.
 
+#include "content/Backgrounds.h"
 #include "content/CityAtlas.h"
 #include "content/Fracture.h"
 #include "content/Storeys.h"
@@ -15,6 +17,14 @@ void CityAtlas(benchmark::State& state) {
         benchmark::DoNotOptimize(MakeCityAtlas());
 }
 BENCHMARK(CityAtlas)->Unit(benchmark::kMillisecond);
+
+/// Each background picture at the size the menu paints it.
+void BackgroundPicture(benchmark::State& state) {
+    auto style = BackgroundStyle(state.range(0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(PaintBackground(style, {1024, 512}, 7));
+}
+BENCHMARK(BackgroundPicture)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 /// One storey template of each style with its roof.
 void StoreyModels(benchmark::State& state) {

@@ -74,6 +74,30 @@ TEST(CarModels, AreValidClosedOutwardMeshesOfCarSize) {
         EXPECT_TRUE(glm::all(glm::greaterThanEqual(b.Min(), lo)) &&
                     glm::all(glm::lessThanEqual(b.Max(), hi)))
             << "body " << b.Min().y << ".." << b.Max().y << " outside its box";
+        EXPECT_LE(m.colliderCenter.y + size.y / 2, b.Max().y + 0.02f)
+            << "the box stands no higher than the roof";
+    }
+}
+
+TEST(CarModels, StandInProportionToAShopStorey) {
+    // A shop's storey is 3 high (the level data's shop fronts): a car comes to half of it, a
+    // bus's roof passes under the awnings' tops, and a flying car has a car's body, not a
+    // board's.
+    struct Case {
+        CarLook look;
+        float lowestTop, highestTop, body;
+    };
+    const Case cases[] = {{CarLook::Sedan, 1.3f, 1.7f, 1.2f},  {CarLook::Taxi, 1.4f, 1.8f, 1.2f},
+                          {CarLook::Van, 1.9f, 2.3f, 1.8f},    {CarLook::Bus, 2.1f, 2.5f, 2.0f},
+                          {CarLook::Pickup, 1.6f, 1.9f, 1.4f}, {CarLook::Flyer, 2.3f, 2.8f, 1.3f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(CarLookName(c.look)));
+        CarModel m = MakeCar({c.look, Color::White(), 3});
+        Bounds b = m.body->GetBounds();
+        EXPECT_GE(b.Max().y, c.lowestTop);
+        EXPECT_LE(b.Max().y, c.highestTop);
+        EXPECT_GE(b.Max().y - b.Min().y, c.body) << "top to bottom of the body";
+        EXPECT_NEAR(m.colliderCenter.y + m.colliderSize.y / 2, b.Max().y, 0.1f);
     }
 }
 

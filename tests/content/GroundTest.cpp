@@ -164,6 +164,34 @@ TEST(StreetStrip, PavementBehindKerbAndRoadInFrontOverEarth) {
     }
 }
 
+TEST(StreetStrip, AFrontFaceHangsFromItsTopBeforeTheRoad) {
+    // Right under the road's edge, as the side-on street has it, and lower, under water.
+    for (float drop : {0.0f, 1.35f}) {
+        SCOPED_TRACE(drop);
+        StreetStripLayout l;
+        l.earth = 6;
+        l.front = -29.6f;
+        l.frontDrop = drop;
+        l.frontDepth = 20;
+        const float length = 90, depth = 6;
+        auto strip = MakeStreetStrip(length, depth, l);
+        EXPECT_EQ(strip->Validate(), "");
+        EXPECT_LT(strip->VertexCount(), Mesh::kMaxVertices16);
+        ExpectWindingMatchesNormals(*strip);
+        const Bounds& b = strip->GetBounds();
+        EXPECT_NEAR(b.Min().z, l.front, 1e-4f);
+        EXPECT_NEAR(b.Min().y, -l.kerbHeight - drop - l.frontDepth, 1e-3f);
+        float top = -1e9f;
+        for (const Vec3& p : strip->Positions())
+            if (std::abs(p.z - l.front) < 1e-4f)
+                top = std::max(top, p.y);
+        EXPECT_NEAR(top, -l.kerbHeight - drop, 1e-4f);
+        EXPECT_NEAR(AreaFacing(*strip, {0, 0, -1}),
+                    length * (l.kerbHeight + l.earth) + length * l.frontDepth, length * 1e-3f)
+            << "the road's own face and the whole front face, in one piece";
+    }
+}
+
 TEST(Ground, RefusesLayoutsItCannotBuild) {
     const std::pair<const char*, std::function<void()>> cases[] = {
         {"no frames",
@@ -204,6 +232,18 @@ TEST(Ground, RefusesLayoutsItCannotBuild) {
         {"a strip on no earth",
          [] {
              MakeStreetStrip(60, 5, {-2.5f, 2.5f, 0.15f, 0});
+         }},
+        {"a front face behind the road's edge",
+         [] {
+             MakeStreetStrip(60, 5, {-2.5f, 2.5f, 0.15f, 1.5f, -3});
+         }},
+        {"a front face above the road",
+         [] {
+             MakeStreetStrip(60, 5, {-2.5f, 2.5f, 0.15f, 1.5f, -20, -1});
+         }},
+        {"a front face reaching nowhere",
+         [] {
+             MakeStreetStrip(60, 5, {-2.5f, 2.5f, 0.15f, 1.5f, -20, 0, 0});
          }},
     };
     for (const auto& [name, make] : cases)

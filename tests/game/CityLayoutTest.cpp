@@ -7,6 +7,8 @@
 #include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/Primitives.h"
+#include "engine/render/RenderService.h"
 #include "game/city/BuildingBlock.h"
 #include "game/city/BuildingSpawner.h"
 #include "game/city/DebrisManager.h"
@@ -14,6 +16,8 @@
 #include "game/frame/CameraInstance.h"
 #include "game/traffic/Car.h"
 #include "game/traffic/CarManager.h"
+#include "game/ui/BackgroundScenery.h"
+#include "game/ui/Menu.h"
 #include "tests/support/LoadErrors.h"
 #include "tests/support/TempDir.h"
 
@@ -429,6 +433,96 @@ TEST(CityStreets, ABombOnAStreetBlowsUpACar) {
         EXPECT_EQ(r["weaponsFired"]["Bomb"], 1);
         EXPECT_GE(r.value("carsExploded", 0), 1) << r.dump(2);
         EXPECT_GT(r["carsActive"].get<int>(), 0) << "the rest drive on";
+    }
+}
+
+// ---- what stands before and behind the side-on street ----------------------------------------
+
+TEST(SideOnStreets, WhatFallsOffTheRoadTowardsTheCameraGoesBehindTheGround) {
+    // A magenta cube (a piece thrown off the road's front edge) at `z`, `below` the road's
+    // front edge (negative: above it), at the middle of the view; whether the player sees it.
+    struct Case {
+        float below, z;
+        bool seen;
+        const char* where;
+    };
+    const std::pair<int, std::vector<Case>> cities[] = {
+        {0,
+         {{1.5f, -20, false, "fallen past the road's edge, halfway to the camera"},
+          {4, -28.5f, false, "deep down, just before the camera"},
+          {-3, -20, true, "still in the air in front of the street"}}},
+        {3, {{1.5f, -20, false, "fallen past the road's edge"}, {-3, -20, true, "in the air"}}},
+        {6,
+         {{2.6f, -20, false, "below the harbour's water, on its way down"},
+          {4, -28.5f, false, "past the harbour, just before the camera"},
+          {-3, -20, true, "in the air over the harbour"}}},
+    };
+    auto magenta = std::make_shared<Material>("Unlit");
+    magenta->SetColor("_Color", Color(1, 0, 1, 1));
+    for (const auto& [city, cases] : cities) {
+        app::Options o = CityRun(city, 20);
+        o.noRender = false;
+        o.width = 320;
+        o.height = 180;
+        app::HeadlessRun run(o);
+        run.Run();
+        Engine& e = run.GetEngine();
+        Scene& scene = *e.CurrentScene();
+        GameObject* street = scene.Find("Grounds/Ground" + std::to_string(city / 3) + "/Street");
+        ASSERT_NE(street, nullptr);
+        const float edge = street->GetTransform().Position().y - 0.15f; // the road, a kerb lower
+        Camera* camera = Camera::Main(scene);
+        ASSERT_NE(camera, nullptr);
+        // The buttons over the strip would hide what lies under them from the test too.
+        scene.Find("Canvas")->SetActive(false);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(city) + ": " + c.where);
+            Vec3 at(camera->GetTransform().Position().x, edge - c.below, c.z);
+            Vec3 screen = camera->WorldToScreenPoint(at);
+            auto seen = [&] {
+                e.Frame(1.0f / 60);
+                return e.Service<RenderService>()->ReadBack().At(int(screen.x), int(screen.y));
+            };
+            Color before = seen();
+            GameObject& cube = scene.CreateObject("Thrown piece");
+            cube.GetTransform().SetPosition(at);
+            cube.AddComponent<MeshFilter>()->SetMesh(MakeBox(Vec3(0.8f)));
+            cube.AddComponent<MeshRenderer>()->SetSharedMaterials({magenta});
+            Color after = seen();
+            scene.Destroy(cube);
+            float change = std::max({std::abs(after.r - before.r), std::abs(after.g - before.g),
+                                     std::abs(after.b - before.b)});
+            if (c.seen)
+                EXPECT_GT(change, 0.2f) << "the cube is drawn where the test looks";
+            else
+                EXPECT_LT(change, 0.03f) << "drawn over the ground strip";
+        }
+    }
+}
+
+TEST(SideOnStreets, TheFarCitysTowersStandOnlyBeforeTheSkylinePicture) {
+    for (int city : {0, 3, 6}) {
+        SCOPED_TRACE(city);
+        app::HeadlessRun run(CityRun(city, 3));
+        run.Run();
+        Engine& e = run.GetEngine();
+        Scene& scene = *e.CurrentScene();
+        Menu* menu = scene.Find("Canvas")->GetComponent<Menu>();
+        ASSERT_NE(menu, nullptr);
+        std::vector<BackgroundScenery*> scenery = scene.FindObjectsOfType<BackgroundScenery>();
+        ASSERT_EQ(scenery.size(), 1u);
+        std::vector<MeshRenderer*> towers =
+            scenery[0]->GetGameObject().GetComponentsInChildren<MeshRenderer>(true);
+        ASSERT_GE(towers.size(), 4u);
+        // In the order a player might press the buttons, coming back to the skyline.
+        for (int background : {2, 0, 1, 3, 2, 1}) {
+            menu->OnBackgroundSelect(background);
+            e.Frame(1.0f / 60);
+            bool skyline = menu->_backgrounds[size_t(background)]->Name() == "SkylinePicture";
+            for (MeshRenderer* tower : towers)
+                EXPECT_EQ(tower->Enabled(), skyline) << "background " << background;
+            EXPECT_TRUE(scenery[0]->GetGameObject().ActiveInHierarchy());
+        }
     }
 }
 

@@ -812,6 +812,33 @@ float MeanAlpha(const std::vector<uint8_t>& rgba, IVec2 size, float y0, float y1
     return n ? float(sum / n) : 0;
 }
 
+TEST(MenuBackgrounds, SnowLiesAlongTheRidgesNotUnderAFlatCut) {
+    // Where the snow ends on each column of the mountains: a line cut across the picture
+    // would end it at one height everywhere; snow that follows crests and leaves the gullies
+    // and cliffs bare ends high on some columns and low on others, and leaves some bare.
+    const IVec2 size(512, 256);
+    std::vector<uint8_t> picture = PaintBackground(BackgroundStyle::Mountains, size, 8);
+    std::vector<int> columnsEndingAt(size_t(size.y), 0);
+    int snowy = 0;
+    for (int x = 0; x < size.x; ++x) {
+        int lowest = -1;
+        for (int y = size.y - 1; y >= 0; --y) {
+            const uint8_t* p = &picture[(size_t(y) * size_t(size.x) + size_t(x)) * 4];
+            if (p[3] > 100 && p[0] > 200 && p[1] > 200)
+                lowest = y;
+        }
+        if (lowest >= 0) {
+            ++snowy;
+            ++columnsEndingAt[size_t(lowest)];
+        }
+    }
+    float covered = float(snowy) / float(size.x);
+    EXPECT_GT(covered, 0.2f) << "snow on the peaks";
+    EXPECT_LT(covered, 0.95f) << "and bare rock between them";
+    int most = *std::max_element(columnsEndingAt.begin(), columnsEndingAt.end());
+    EXPECT_LT(float(most), 0.25f * float(snowy)) << "no one height where the snow stops";
+}
+
 TEST(MenuBackgrounds, LandscapesStandBelowAnOpenSkyAndThickenTowardsTheGround) {
     const IVec2 size(256, 128);
     for (BackgroundStyle style :

@@ -246,6 +246,42 @@ TEST_F(SkyFixture, SkyColoursDriftToTheWeatherAndTheLightFollowsFlashes) {
     EXPECT_NEAR(GlobalIntensity(), 0.35f, 1e-3f);
 }
 
+TEST_F(SkyFixture, TheBackgroundPictureIsLitByTheWeathersLightFlashesAndTheNuke) {
+    // The sky scene with the background picture the menu's window changes.
+    std::string scene = SkyScene();
+    scene.replace(scene.find(R"("objects": [)"), 12, R"("objects": [
+        {"name": "Picture", "components": [
+          {"type": "SkyRenderer", "materials": [{"generator": "material", "shader": "Background",
+            "blend": "Alpha"}], "backdrop": "Background"},
+          {"type": "BackdropLight", "_light": "Light", "_daylight": "#fff1dc"}]},)");
+    engine.Prefs().SetInt("Weather", 0);
+    engine.Prefs().SetInt("City", 0);
+    Load(scene);
+    auto tint = [&] {
+        return Get("Picture").GetComponent<SkyRenderer>()->SharedMaterial()->GetColor("_Color");
+    };
+    Frames(2);
+    EXPECT_TRUE(Near(tint(), kWhite, 0.01f)) << "the clear day shows the picture as painted";
+
+    Sky().SetScene(2);
+    Frames(2);
+    Color night = tint();
+    EXPECT_LT(std::max({night.r, night.g, night.b}), 0.5f) << "dark at night";
+    EXPECT_GT(night.b, night.r * 1.3f) << "and blue";
+    EXPECT_EQ(night.a, 1) << "the picture's own alpha stays, so the sky still shows through";
+
+    SkyChanger::LightUpdate(4, kOrange, 10);
+    Frames(20);
+    EXPECT_GT(tint().r, night.r * 2) << "a flash lights it with the city";
+    EXPECT_LE(tint().r, 1.6f) << "short of a white sheet";
+
+    Frames(300);
+    SkyChanger::_nukeSky = true;
+    Frames(60);
+    Color nuked = tint();
+    EXPECT_GT(nuked.r, nuked.b * 1.5f) << "the nuke's light turns it red";
+}
+
 TEST_F(SkyFixture, FlashesAreCountedInTheSceneWhereTheyLand) {
     LoadWith(0, 0);
     Tally& tally = *S().System<Tally>();
