@@ -80,8 +80,8 @@ vec3 Snowed(vec3 albedo, float open) {
 vec3 WetSheen(vec3 n, float wet) {
     vec3 toEye = normalize(_CameraPos.xyz - v_WorldPos);
     float highlight = pow(max(dot(reflect(-u_LightDir, n), toEye), 0.0), 40.0);
-    float mirror = pow(1.0 - max(dot(n, toEye), 0.0), 4.0);
-    return wet * (u_LightColor * highlight * 0.7 + _FogColor.rgb * mirror * 0.5);
+    float mirror = pow(1.0 - max(dot(n, toEye), 0.0), 2.0);
+    return wet * (u_LightColor * highlight * 0.7 + _FogColor.rgb * mirror * 0.6);
 }
 #ifdef SM_SHADOWS
 uniform mat4 u_ShadowMatrix;

@@ -285,6 +285,8 @@ TEST_F(SceneDrawing, WeatherCoversOnlyWhatTakesItAndTheHazeHidesWhatLiesFar) {
         {"rain", "_Wetness",
          [](const Color& c, const Color& d) { return c.g < d.g - 0.05f && c.r < 0.4f; }},
     };
+    // A stormy sky for the wet ground to mirror.
+    globals.SetColor("_FogColor", Color(0.3f, 0.3f, 0.3f));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         globals.SetFloat(c.global, 1);
