@@ -19,11 +19,12 @@ using paint::Rgb;
 constexpr int kLand = 0;
 constexpr int kWater = 1;
 // Hedges beyond this many blocks from the city would only ever be seen through the haze.
-constexpr int kHedgeReach = 9;
+constexpr int kHedgeReach = 6;
 constexpr float kHedgeWidth = 0.45f;
 constexpr float kHedgeHeight = 0.55f;
 constexpr uint8_t kHedgeFaces = kAllFaces & ~kFaceBottom;
 constexpr float kDeckDepth = 0.35f;
+constexpr int kTreeSides = 5;
 
 const Color kGrass = Rgb(0x5b8a45);
 const Color kHedge = Rgb(0x3c5f31);
@@ -86,7 +87,28 @@ private:
         b_.Quad({lo.x, y, lo.y}, {hi.x - lo.x, 0, 0}, {0, 0, hi.y - lo.y}, Plain(), color, subMesh);
     }
 
+    /// Far out, where no road runs and no hedge is drawn, a field of two blocks by two is one
+    /// face: the haze hides the difference and the rasteriser has fewer faces to set up.
+    bool InWholeField(int i, int k) const {
+        int fi = i - ((i % 2) + 2) % 2, fk = k - ((k % 2) + 2) % 2;
+        for (int d = 0; d <= 2; ++d)
+            if (RoadLine(fi + d) || RoadLine(fk + d))
+                return false;
+        int nearest = std::max(std::min(Away(fi), Away(fi + 1)), std::min(Away(fk), Away(fk + 1)));
+        return !River(fk) && !River(fk + 1) && nearest > kHedgeReach;
+    }
+
+    void WholeField(int i, int k) {
+        if (((i % 2) + 2) % 2 != 0 || ((k % 2) + 2) % 2 != 0)
+            return;
+        Flat({Line(i), Line(k)}, {Line(i + 2), Line(k + 2)}, Top(), Crop(i, k), kLand);
+    }
+
     void Cell(int i, int k) {
+        if (InWholeField(i, k)) {
+            WholeField(i, k);
+            return;
+        }
         float half = l_.road / 2;
         // Each side that lies on a street line carries a road (the city's ring or one leading
         // out of it), and the land stops at its edge.
@@ -138,10 +160,10 @@ private:
             Vec3 base(at.x, Top(), at.y);
             b_.Box(base + Vec3(0, 0.45f * scale, 0), Vec3(0.22f, 0.9f, 0.22f) * scale, Plain(),
                    kTrunk, kSideFaces);
-            Cone(b_, base + Vec3(0, 0.6f * scale, 0), 1.0f * scale, 1.7f * scale, 7, Plain(),
-                 crown);
-            Cone(b_, base + Vec3(0, 1.4f * scale, 0), 0.72f * scale, 1.4f * scale, 7, Plain(),
-                 crown);
+            Cone(b_, base + Vec3(0, 0.6f * scale, 0), 1.0f * scale, 1.7f * scale, kTreeSides,
+                 Plain(), crown);
+            Cone(b_, base + Vec3(0, 1.4f * scale, 0), 0.72f * scale, 1.4f * scale, kTreeSides,
+                 Plain(), crown);
         }
     }
 

@@ -118,8 +118,10 @@ void main() {
     vec3 n = normalize(v_Normal);
     if (!gl_FrontFacing)
         n = -n;
+    // Most of what is drawn takes no weather, or the weather is dry: no work then.
     float open = _WeatherCover * smoothstep(0.6, 0.9, n.y);
-    albedo.rgb = Snowed(albedo.rgb, open);
+    if (_Snow > 0.0 && open > 0.0)
+        albedo.rgb = Snowed(albedo.rgb, open);
     float wet = _Wetness * open * (1.0 - _Snow);
     albedo.rgb *= 1.0 - 0.4 * wet;
     float key = max(dot(n, u_LightDir), 0.0);
