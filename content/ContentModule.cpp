@@ -5,6 +5,7 @@
 #include "content/CityAtlas.h"
 #include "content/Monster.h"
 #include "content/Numbers.h"
+#include "content/Outskirts.h"
 #include "content/PortalRing.h"
 #include "content/Props.h"
 #include "content/Storeys.h"
@@ -122,6 +123,25 @@ void RegisterGround(LevelData& data) {
         l.frontDrop = Within(a, "frontDrop", l.frontDrop, 0, 50);
         l.frontDepth = Within(a, "frontDepth", l.frontDepth, 0.01f, 100);
         return Named(MakeStreetStrip(length, depth, l), a);
+    });
+    data.RegisterGenerator("mesh", "outskirts", [](const Json& args, LoadContext& ctx) {
+        Args a(args, ctx,
+               {"block", "cityBlocks", "road", "ground", "extent", "parkBlocks", "riverFrom",
+                "riverBlocks", "riverDepth", "trees", "seed"});
+        OutskirtsLayout l;
+        l.block = Within(a, "block", l.block, 1, 100);
+        l.cityBlocks = a.Count("cityBlocks", l.cityBlocks, 1, 50);
+        l.road = Within(a, "road", l.road, 0.1f, l.block - 0.1f);
+        l.ground = Within(a, "ground", l.ground, -100, 100);
+        l.parkBlocks = a.Count("parkBlocks", l.parkBlocks, 0, 50);
+        l.riverFrom = a.Count("riverFrom", l.riverFrom, l.parkBlocks + 1, 200);
+        l.riverBlocks = a.Count("riverBlocks", l.riverBlocks, 1, 50);
+        l.riverDepth = Within(a, "riverDepth", l.riverDepth, 0.05f, 10);
+        float reached = (float(l.cityBlocks) / 2 + float(l.riverFrom + l.riverBlocks)) * l.block;
+        l.extent = Within(a, "extent", l.extent, reached + 1, 2000);
+        l.treesPerBlock = a.Count("trees", l.treesPerBlock, 0, 20);
+        l.seed = uint32_t(a.Count("seed", 1, 0, INT_MAX));
+        return Named(Checked(a, "extent", [&] { return MakeOutskirts(l); }), a);
     });
 }
 

@@ -1,6 +1,7 @@
 #include "content/Monster.h"
 
 #include "content/MeshBuilder.h"
+#include "content/Paint.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,10 +13,7 @@ namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
 
-Color Rgb(uint32_t hex) {
-    return Color(float((hex >> 16) & 255) / 255, float((hex >> 8) & 255) / 255,
-                 float(hex & 255) / 255, 1);
-}
+using paint::Rgb;
 
 const Color kHide = Rgb(0x2f6d3b);
 const Color kBelly = Rgb(0xb9d07c);

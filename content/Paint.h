@@ -13,6 +13,12 @@ inline float Fract(float v) {
     return v - std::floor(v);
 }
 
+/// A colour written as web colours are, 0xrrggbb, opaque.
+inline Color Rgb(uint32_t hex) {
+    return Color(float((hex >> 16) & 255) / 255, float((hex >> 8) & 255) / 255,
+                 float(hex & 255) / 255, 1);
+}
+
 inline Color Mix(const Color& a, const Color& b, float t) {
     return math::Lerp(a, b, t);
 }

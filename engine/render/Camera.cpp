@@ -14,6 +14,7 @@ void Camera::Describe(Fields<Camera>& f) {
     f.Field("fieldOfView", &Camera::fieldOfView);
     f.Field("nearClipPlane", &Camera::nearClipPlane);
     f.Field("farClipPlane", &Camera::farClipPlane);
+    f.Field("lensShift", &Camera::lensShift);
     f.Field("cullingMask", &Camera::cullingMask);
     f.Field("depth", &Camera::depth);
     f.Field("backgroundColor", &Camera::backgroundColor);
@@ -34,6 +35,7 @@ CameraView Camera::View(IVec2 screen) const {
     v.orthographicSize = orthographicSize;
     v.nearClip = nearClipPlane;
     v.farClip = farClipPlane;
+    v.lensShift = lensShift;
     v.viewport = {0, 0, float(std::max(screen.x, 1)), float(std::max(screen.y, 1))};
     v.cullingMask = cullingMask.value;
     return v;

@@ -7,7 +7,7 @@
 // object tagged "MainCamera", else the first of the lowest depth — is the one drawn.
 //
 // Level data: {"type": "Camera", "orthographic": true, "orthographicSize": 10,
-//   "fieldOfView": 60, "nearClipPlane": 0.3, "farClipPlane": 1000,
+//   "fieldOfView": 60, "nearClipPlane": 0.3, "farClipPlane": 1000, "lensShift": [0, 0],
 //   "cullingMask": "Everything", "depth": 0, "backgroundColor": "#334455"}
 
 #include "engine/render/CameraView.h"
@@ -25,6 +25,8 @@ public:
     float fieldOfView = 60;     ///< vertical, degrees
     float nearClipPlane = 0.3f;
     float farClipPlane = 1000;
+    /// The frame's centre off the view axis (CameraView::lensShift).
+    Vec2 lensShift{0};
     LayerMask cullingMask = LayerMask::Everything();
     /// Among cameras that are not tagged, the lowest depth is the main one.
     float depth = 0;

@@ -42,6 +42,8 @@ std::string CameraView::Validate() const {
         return "camera viewport has no area";
     if (!math::IsFinite(position) || !math::IsFinite(rotation))
         return "camera pose is not finite";
+    if (!math::IsFinite(lensShift.x) || !math::IsFinite(lensShift.y))
+        return "camera lens shift is not finite";
     if (!(farClip > nearClip) || !std::isfinite(farClip))
         return "camera far clip must lie beyond the near clip";
     if (IsOrthographic()) {
@@ -72,17 +74,35 @@ Mat4 CameraView::ViewMatrix() const {
 }
 
 Mat4 CameraView::ProjectionMatrix() const {
-    if (IsOrthographic()) {
-        Vec2 h = HalfExtentsPerDepth();
-        return glm::orthoLH_NO(-h.x, h.x, -h.y, h.y, nearClip, farClip);
-    }
-    return glm::perspectiveLH_NO(fieldOfView * math::kDeg2Rad, Aspect(), nearClip, farClip);
+    Vec2 h = HalfExtentsPerDepth();
+    Mat4 centred = IsOrthographic() ? glm::orthoLH_NO(-h.x, h.x, -h.y, h.y, nearClip, farClip)
+                                    : glm::perspectiveLH_NO(fieldOfView * math::kDeg2Rad, Aspect(),
+                                                            nearClip, farClip);
+    // The shift moves every point across the frame by the same part of its clip w (its depth,
+    // or 1 when orthographic); without one the matrix is the centred one, bit for bit.
+    Mat4 shift(1);
+    shift[3][0] = -lensShift.x / h.x;
+    shift[3][1] = -lensShift.y / h.y;
+    return shift * centred;
+}
+
+std::optional<float> CameraView::HorizonHeight() const {
+    if (IsOrthographic())
+        return std::nullopt;
+    // Level ahead of the eye, in camera space; a view straight up or down has no "ahead".
+    Vec3 forward = Forward();
+    Vec3 ahead(forward.x, 0, forward.z);
+    if (glm::length(ahead) < 1e-4f)
+        return std::nullopt;
+    Vec3 c = glm::conjugate(glm::normalize(rotation)) * math::Normalized(ahead);
+    return (c.y / c.z - lensShift.y) / HalfExtentsPerDepth().y * 0.5f + 0.5f;
 }
 
 Vec3 CameraView::WorldToViewportPoint(const Vec3& world) const {
     Vec3 c = glm::conjugate(glm::normalize(rotation)) * (world - position);
     Vec2 h = HalfExtentsPerDepth();
-    Vec2 ndc = IsOrthographic() ? Vec2(c) / h : Vec2(c) / (h * c.z);
+    Vec2 ndc =
+        IsOrthographic() ? (Vec2(c) - lensShift) / h : (Vec2(c) - lensShift * c.z) / (h * c.z);
     return {ndc.x * 0.5f + 0.5f, ndc.y * 0.5f + 0.5f, c.z};
 }
 
@@ -96,7 +116,8 @@ Vec3 CameraView::ScreenToWorldPoint(const Vec3& screen) const {
              (screen.y - viewport.y) / viewport.height * 2.0f - 1.0f);
     float depth = screen.z;
     Vec2 h = HalfExtentsPerDepth();
-    Vec2 xy = IsOrthographic() ? ndc * h : ndc * h * depth;
+    Vec2 onFrame = ndc * h + lensShift;
+    Vec2 xy = IsOrthographic() ? onFrame : onFrame * depth;
     return position + glm::normalize(rotation) * Vec3(xy, depth);
 }
 

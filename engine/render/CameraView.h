@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace sm {
@@ -57,6 +58,11 @@ struct CameraView {
     float farClip = 1000;
     PixelRect viewport{0, 0, 1280, 720};
     uint32_t cullingMask = ~0u; ///< layers (bit per layer) this camera draws
+    /// Where the frame's centre lies off the view axis: at depth 1 for a perspective view (the
+    /// tangent of the angle), in world units for an orthographic one. An upright camera whose
+    /// frame is shifted down looks below the horizon with its verticals kept parallel, as a
+    /// shift lens does; the shift stays put when the field of view zooms.
+    Vec2 lensShift{0};
 
     /// Empty when the camera can produce a picture; otherwise why not (zero viewport,
     /// near >= far, field of view outside (0, 180), non-finite pose...).
@@ -82,6 +88,11 @@ struct CameraView {
     Ray ScreenPointToRay(const Vec2& screen) const;
     /// Viewport coordinates: 0..1 across the viewport, z = depth.
     Vec3 WorldToViewportPoint(const Vec3& world) const;
+
+    /// How high the horizon (the level of the eye) crosses the frame, 0 at its bottom and 1 at
+    /// its top (beyond either when out of view); none for an orthographic view, which sees no
+    /// horizon, or one looking straight up or down.
+    std::optional<float> HorizonHeight() const;
 
     Frustum GetFrustum() const { return Frustum::FromClipMatrix(ViewProjection()); }
     bool IsVisible(const Bounds& worldBounds) const { return GetFrustum().Intersects(worldBounds); }

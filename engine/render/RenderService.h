@@ -26,7 +26,9 @@ public:
     /// here). The scene's post-processing volume supplies the profile when it draws.
     RenderSettings& Settings() { return settings_; }
     /// Global shader values ("_LightIntensity"), read by every material that does not set
-    /// the property itself.
+    /// the property itself. The drawing adds the view's own to them each time it draws:
+    /// "_CameraPos" (the eye, w = 1) and "_Horizon" (CameraView::HorizonHeight, 0 where the
+    /// view sees none).
     PropertySet& Globals() { return globals_; }
 
     /// A shader materials can name besides the built-in ones (Lit, Unlit, Particle, Sky,

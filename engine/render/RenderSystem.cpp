@@ -320,6 +320,8 @@ FrameStats RenderSystem::DrawScene(Camera& camera, const std::vector<size_t>& se
     renderer.SetSettings(volume && volume->profile ? volume->profile->AppliedTo(service_.Settings())
                                                    : service_.Settings());
     renderer.Globals() = service_.Globals();
+    renderer.Globals().SetVector("_CameraPos", Vec4(view.position, 1));
+    renderer.Globals().SetFloat("_Horizon", view.HorizonHeight().value_or(0.0f));
     return renderer.Render(view, items_, std::move(visible), env, target);
 }
 

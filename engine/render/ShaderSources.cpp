@@ -54,6 +54,35 @@ uniform vec3 u_LightDir;   // towards the light
 uniform vec3 u_LightColor; // colour times intensity
 uniform vec3 u_AmbientSky;
 uniform vec3 u_AmbientGround;
+// The view and the weather: the eye, the haze the view fades into with distance (colour, and
+// x..y the distances where it begins and where nothing else is left; none when y <= x), and
+// how much snow lies and how wet it is on faces open to the sky, for materials that are
+// (_WeatherCover).
+uniform vec4 _CameraPos;
+uniform vec4 _FogColor;
+uniform vec4 _FogRange;
+uniform float _Snow;
+uniform float _Wetness;
+uniform float _WeatherCover;
+const vec3 kSnowColor = vec3(0.9, 0.93, 0.97);
+float Fog() {
+    if (_FogRange.y <= _FogRange.x)
+        return 0.0;
+    return smoothstep(_FogRange.x, _FogRange.y, distance(v_WorldPos, _CameraPos.xyz));
+}
+// Snow settles on what faces up; dark paving (roads) shows through it as slush.
+vec3 Snowed(vec3 albedo, float open) {
+    float luma = dot(albedo, vec3(0.2126, 0.7152, 0.0722));
+    return mix(albedo, kSnowColor, _Snow * open * mix(0.45, 1.0, smoothstep(0.3, 0.5, luma)));
+}
+// Rain darkens what it wets and gives it a gloss: the key light's highlight, and the sky's
+// colour mirrored at grazing angles.
+vec3 WetSheen(vec3 n, float wet) {
+    vec3 toEye = normalize(_CameraPos.xyz - v_WorldPos);
+    float highlight = pow(max(dot(reflect(-u_LightDir, n), toEye), 0.0), 40.0);
+    float mirror = pow(1.0 - max(dot(n, toEye), 0.0), 2.0);
+    return wet * (u_LightColor * highlight * 0.7 + _FogColor.rgb * mirror * 0.6);
+}
 #ifdef SM_SHADOWS
 uniform mat4 u_ShadowMatrix;
 uniform sampler2DShadow u_ShadowMap;
@@ -89,6 +118,12 @@ void main() {
     vec3 n = normalize(v_Normal);
     if (!gl_FrontFacing)
         n = -n;
+    // Most of what is drawn takes no weather, or the weather is dry: no work then.
+    float open = _WeatherCover * smoothstep(0.6, 0.9, n.y);
+    if (_Snow > 0.0 && open > 0.0)
+        albedo.rgb = Snowed(albedo.rgb, open);
+    float wet = _Wetness * open * (1.0 - _Snow);
+    albedo.rgb *= 1.0 - 0.4 * wet;
     float key = max(dot(n, u_LightDir), 0.0);
 #ifdef SM_SHADOWS
     key *= Shadow(n);
@@ -97,7 +132,10 @@ void main() {
     // The key light already carries its intensity, flashes included; the global one darkens
     // the ambient term with it at night. Above 1 it would wash every shadow out in a flash.
     vec3 light = ambient * min(_LightIntensity, 1.0) + u_LightColor * key;
-    o_Color = vec4(albedo.rgb * light + emission, albedo.a * _Opacity);
+    vec3 lit = albedo.rgb * light + emission;
+    if (wet > 0.0)
+        lit += WetSheen(n, wet);
+    o_Color = vec4(mix(lit, _FogColor.rgb, Fog()), albedo.a * _Opacity);
 }
 )";
 
@@ -189,29 +227,46 @@ void main() {
 
 // Dither by half a step of an 8-bit target hides banding in wide gradients (interleaved
 // gradient noise: cheaper than a sine hash on a software rasteriser).
+// A view that sees the horizon (_Horizon, its height on the screen) has the gradient rise from
+// it, so the haze the far ground fades into meets a sky of its own colour.
 const char* const kSkyFragment = R"(
 in vec2 v_Uv;
 layout(location = 0) out vec4 o_Color;
 uniform vec4 _Color1; // top of the screen
-uniform vec4 _Color2; // bottom of the screen
+uniform vec4 _Color2; // bottom of the screen, or the horizon
+uniform float _Horizon;
 void main() {
-    vec4 c = mix(_Color2, _Color1, clamp(v_Uv.y, 0.0, 1.0));
+    float h = min(_Horizon, 0.999);
+    vec4 c = mix(_Color2, _Color1, clamp((v_Uv.y - h) / (1.0 - h), 0.0, 1.0));
     float noise = fract(52.9829189 * fract(dot(gl_FragCoord.xy, vec2(0.06711056, 0.00583715))));
     o_Color = vec4(c.rgb + (noise - 0.5) / 255.0, 1.0);
 }
 )";
 
 // The picture covers the viewport (cropped, never stretched); u_CoverScale says how much of
-// the picture's width and height shows.
+// the picture's width and height shows. A view that sees the horizon (_Horizon, its height on
+// the screen) has the far land stand on it instead, flattened by distance into the band of
+// sky above it and half lost in the haze the near land fades into (_FogColor).
 const char* const kBackgroundFragment = R"(
 in vec2 v_Uv;
 layout(location = 0) out vec4 o_Color;
 uniform sampler2D _MainTex;
 uniform vec4 _Color;
+uniform vec4 _FogColor;
 uniform vec2 u_CoverScale;
+uniform float _Horizon;
 void main() {
     vec2 uv = (v_Uv - 0.5) * u_CoverScale + 0.5;
-    o_Color = texture(_MainTex, uv) * _Color;
+    float haze = 0.0;
+    if (_Horizon > 0.0) {
+        float h = min(_Horizon, 0.999);
+        if (v_Uv.y < h)
+            discard;
+        uv = vec2(v_Uv.x, (v_Uv.y - h) / (1.0 - h));
+        haze = 0.55;
+    }
+    vec4 c = texture(_MainTex, uv) * _Color;
+    o_Color = vec4(mix(c.rgb, _FogColor.rgb, haze), c.a);
 }
 )";
 
@@ -226,11 +281,17 @@ PropertySet Defaults(std::initializer_list<std::pair<const char*, PropertyValue>
 
 ShaderSource Lit() {
     return {kMeshVertex, std::string(kLitDeclarations) + kLitMain,
-            Defaults({{"_Color", Vec4(1)},
+            Defaults({{"_CameraPos", Vec4(0, 0, 0, 1)},
+                      {"_Color", Vec4(1)},
                       {"_EmissionAmount", 0.0f},
                       {"_EmissionColor", Vec4(1)},
+                      {"_FogColor", Vec4(1)},
+                      {"_FogRange", Vec4(0)},
                       {"_LightIntensity", 1.0f},
                       {"_Opacity", 1.0f},
+                      {"_Snow", 0.0f},
+                      {"_WeatherCover", 0.0f},
+                      {"_Wetness", 0.0f},
                       {"_WindowGlow", 0.0f}})};
 }
 
@@ -259,11 +320,13 @@ ShaderSource Particle() {
 ShaderSource Sky() {
     return {kFullscreenVertex, kSkyFragment,
             Defaults({{"_Color1", Vec4(0.36f, 0.58f, 0.86f, 1)},
-                      {"_Color2", Vec4(0.86f, 0.9f, 0.94f, 1)}})};
+                      {"_Color2", Vec4(0.86f, 0.9f, 0.94f, 1)},
+                      {"_Horizon", 0.0f}})};
 }
 
 ShaderSource Background() {
-    return {kFullscreenVertex, kBackgroundFragment, Defaults({{"_Color", Vec4(1)}})};
+    return {kFullscreenVertex, kBackgroundFragment,
+            Defaults({{"_Color", Vec4(1)}, {"_FogColor", Vec4(1)}, {"_Horizon", 0.0f}})};
 }
 
 const char* const kDepthFragment = R"(

@@ -8,6 +8,9 @@
 
 #include <glm/geometric.hpp>
 
+#include <algorithm>
+#include <cmath>
+
 namespace sm {
 
 void Car::OnCreate() {
@@ -43,10 +46,14 @@ void Car::Spawn(CarManager& manager) {
 }
 
 void Car::OnFixedUpdate() {
-    if (_carImpacted)
+    if (_carImpacted) {
+        if (!OnStreet())
+            Brake();
         return;
+    }
     Drive();
-    if (PastStreetEnd())
+    if (const CarManager* manager = _manager.Get();
+        manager && manager->PastEnd(GetTransform().Position()))
         Recycle();
 }
 
@@ -61,11 +68,20 @@ void Car::Drive() {
             wheel->SetMotorTorque(kMotorTorque);
 }
 
-// Only the distance along the street counts: a car that has drifted out of its lane is still
-// on its street.
-bool Car::PastStreetEnd() const {
+bool Car::OnStreet() const {
     const CarManager* manager = _manager.Get();
-    return manager && manager->PastEnd(GetTransform().Position());
+    return !manager || manager->Holds(GetTransform().Position());
+}
+
+void Car::Brake() {
+    const Rigidbody* rb = _rb.Get();
+    float speed = rb ? glm::dot(rb->Velocity(), GetTransform().Forward()) : 0;
+    float torque = std::abs(speed) < kStoppedSpeed
+                       ? 0.0f
+                       : std::clamp(-kBrakeGain * speed, -kMotorTorque, kMotorTorque);
+    for (const Ref<WheelCollider>& ref : _wheels)
+        if (WheelCollider* wheel = ref.Get(); wheel && wheel->MotorTorque() != torque)
+            wheel->SetMotorTorque(torque);
 }
 
 // The wheel models hang under their colliders and are drawn where the wheels roll.

@@ -1,8 +1,11 @@
 #pragma once
 // A car of the street traffic. Unhit, it drives along its street (on its wheels, or flying at
-// a steady speed with gravity off) and goes back to the pool past either end. Once something
-// hits it, it is left to physics: no longer driven or removed, hurt by hard contacts, and it
-// explodes when its hit points run out.
+// a steady speed with gravity off) and goes back to the pool past either end; only the
+// distance along the street counts, so a car that has drifted out of its lane is still on its
+// street. Once something hits it, it is left to physics: no longer driven or removed, hurt by
+// hard contacts, and it explodes when its hit points run out. Its wheels keep their torque, so
+// a hit car drives on, until it leaves its street's ground: there its wheels brake it to a
+// stop, rather than let it drive off across the land for ever.
 
 #include "engine/audio/AudioSource.h"
 #include "engine/physics/PhysicsJoint.h"
@@ -27,6 +30,10 @@ public:
     /// Relative speeds of a contact that hurt, and that take every hit point.
     static constexpr float kHurtingSpeed = 1;
     static constexpr float kWreckingSpeed = 5;
+    /// Torque a braking wheel applies per unit of the car's speed along its heading, and the
+    /// speed below which it lets go (so that the car can fall asleep).
+    static constexpr float kBrakeGain = 6;
+    static constexpr float kStoppedSpeed = 0.2f;
 
     float _shakeAmount = 1;
     Ref<Recyclable> _explosion;
@@ -74,7 +81,10 @@ public:
 
 private:
     void Drive();
-    bool PastStreetEnd() const;
+    /// Whether the car is on its street's ground (a car no manager sent in always is).
+    bool OnStreet() const;
+    /// The wheels' torque against the car's motion along its heading.
+    void Brake();
     void SetGravity(bool on);
 };
 

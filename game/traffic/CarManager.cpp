@@ -129,6 +129,21 @@ bool CarManager::PastEnd(const Vec3& point) const {
            (right && s >= Along(right->Position()) + 1);
 }
 
+bool CarManager::Holds(const Vec3& point) const {
+    const Transform* left = _leftSpawnNode.Get();
+    const Transform* right = _rightSpawnNode.Get();
+    // A street without both ends bounds nothing.
+    if (!left || !right)
+        return true;
+    if (PastEnd(point))
+        return false;
+    auto [axis, sense] = Axis();
+    int across = 2 - axis;
+    float line = (left->Position()[across] + right->Position()[across]) / 2;
+    float halfLength = std::abs(Along(right->Position()) - Along(left->Position())) / 2;
+    return std::abs(point[across] - line) <= halfLength + 1;
+}
+
 void CarManager::Spawn() {
     Transform* left = _leftSpawnNode.Get();
     Transform* right = _rightSpawnNode.Get();

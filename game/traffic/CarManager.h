@@ -52,6 +52,10 @@ public:
     Vec3 OnLane(const Vec3& lane, float along) const;
     /// A car here has driven a unit or more past either end.
     bool PastEnd(const Vec3& point) const;
+    /// Whether `point` lies on the street's ground: not past either end, and no farther to
+    /// either side of the line between the nodes than half the street's length and a unit (a
+    /// grid's streets cross the whole city, so this is the city's square around each).
+    bool Holds(const Vec3& point) const;
     /// One step of the spawning rhythm.
     void CheckSpawn();
 

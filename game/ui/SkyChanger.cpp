@@ -13,6 +13,9 @@ namespace {
 constexpr const char* kTop = "_Color1";
 constexpr const char* kBottom = "_Color2";
 constexpr const char* kGlobalIntensity = "_LightIntensity";
+constexpr const char* kGlobalFog = "_FogColor";
+constexpr const char* kGlobalSnow = "_Snow";
+constexpr const char* kGlobalWetness = "_Wetness";
 constexpr float kSkyRate = 2;
 constexpr float kIntensityRate = 20;
 // Below this the lightning's flash counts as over.
@@ -26,6 +29,8 @@ template <class W, class Visit> void ForEachField(W& w, Visit&& visit) {
     visit("_lightColour", w._lightColour);
     visit("_lightIntensity", w._lightIntensity);
     visit("_effects", w._effects);
+    visit("_snow", w._snow);
+    visit("_wetness", w._wetness);
 }
 
 void SetActive(GameObject* o, bool on) {
@@ -50,7 +55,7 @@ void FieldCodec<SkyChanger::WeatherType>::Load(const Json& j, SkyChanger::Weathe
         if (!known)
             ctx.Fail("a field of a weather entry, but it has none called \"" + key +
                      "\" (fields: _weatherName, _topColour, _bottomColour, _lightColour, "
-                     "_lightIntensity, _effects)");
+                     "_lightIntensity, _effects, _snow, _wetness)");
     }
 }
 
@@ -84,9 +89,14 @@ void SkyChanger::CheckLoaded(LoadContext& ctx) const {
         LoadContext::Scope at(ctx, "_sceneLight");
         ctx.Fail("the scene's main light (an object with a Light)");
     }
-    if (_weatherTypes.empty()) {
-        LoadContext::Scope at(ctx, "_weatherTypes");
+    LoadContext::Scope entries(ctx, "_weatherTypes");
+    if (_weatherTypes.empty())
         ctx.Fail("at least one weather entry (the first is the fallback)");
+    for (size_t i = 0; i < _weatherTypes.size(); ++i) {
+        LoadContext::Scope at(ctx, i);
+        const WeatherType& w = _weatherTypes[i];
+        ctx.Require(w._snow >= 0 && w._snow <= 1, "_snow", "a share of snow from 0 to 1");
+        ctx.Require(w._wetness >= 0 && w._wetness <= 1, "_wetness", "a wetness from 0 to 1");
     }
 }
 
@@ -165,10 +175,19 @@ void SkyChanger::OnUpdate() {
         if (_nukeTimer <= 0)
             _lerpTime = kNormalLerp;
     }
-    if (Light* light = _sceneLight.Get())
-        GetEngine().Service<RenderService>()->Globals().SetFloat(kGlobalIntensity,
-                                                                 light->intensity);
+    PublishGlobals();
     _intensityAddSeen = _lightIntensityAdd;
+}
+
+void SkyChanger::PublishGlobals() const {
+    PropertySet& globals = GetEngine().Service<RenderService>()->Globals();
+    if (const Light* light = _sceneLight.Get())
+        globals.SetFloat(kGlobalIntensity, light->intensity);
+    if (_skyMat)
+        globals.SetColor(kGlobalFog, _skyMat->GetColor(kBottom));
+    const WeatherType* w = Current();
+    globals.SetFloat(kGlobalSnow, w ? w->_snow : 0);
+    globals.SetFloat(kGlobalWetness, w ? w->_wetness : 0);
 }
 
 // The flash itself is static and knows no scene; what this object's last step left is the

@@ -10,6 +10,10 @@
 //                       "_bottomColour": "#d3e6f5", "_lightColour": "#fff1dc",
 //                       "_lightIntensity": 1, "_effects": null}, ...]}
 // Effects objects should be stored inactive: only the shown weather switches its own on.
+// Each frame the sky also publishes, as global shader values, the light's intensity
+// ("_LightIntensity"), the colour at the bottom of its gradient as the colour of the haze the
+// far ground fades into ("_FogColor"), and the weather's snow and wetness ("_Snow",
+// "_Wetness").
 
 #include "engine/render/Lighting.h"
 #include "engine/render/Material.h"
@@ -33,6 +37,10 @@ public:
         Color _lightColour;
         float _lightIntensity = 1;
         Ref<GameObject> _effects; ///< may be empty
+        /// How much snow lies on what faces the sky, and how wet it is, 0 to 1 each, on the
+        /// materials the weather reaches (their _WeatherCover).
+        float _snow = 0;
+        float _wetness = 0;
     };
 
     // Shared by the whole run: the weapons write them, the sky object reads them each frame.
@@ -90,6 +98,7 @@ private:
     void UpdateColours(float dt);
     void UpdateIntensity(float dt);
     void CountFlashes();
+    void PublishGlobals() const;
 
     /// `_lightIntensityAdd` as this object's last step left it: any rise since is a flash.
     float _intensityAddSeen = 0;

@@ -4,6 +4,7 @@
 #include "MeshChecks.h"
 
 #include "content/Billboards.h"
+#include "content/Outskirts.h"
 #include "content/Streets.h"
 
 #include <functional>
@@ -192,6 +193,52 @@ TEST(StreetStrip, AFrontFaceHangsFromItsTopBeforeTheRoad) {
     }
 }
 
+// The land round the grid city leaves the city's square to the city, lies flush with the
+// ground collider's top up to its extent, runs every street line on out as a road on both
+// sides, and sinks a river below it.
+TEST(Outskirts, LandRoundTheCityRoadsOnItsStreetLinesAndARiverBelowIt) {
+    OutskirtsLayout l;
+    auto mesh = MakeOutskirts(l);
+    ASSERT_EQ(mesh->SubMeshCount(), 2);
+    EXPECT_EQ(mesh->Validate(), "");
+    ExpectWindingMatchesNormals(*mesh);
+    const float city = float(l.cityBlocks) / 2 * l.block + l.road / 2;
+    const auto& p = mesh->Positions();
+    std::set<int> roadLines[2];
+    float landArea = 0, reach = 0;
+    for (const Triangle& t : Triangles(*mesh, 0)) {
+        Vec3 centre = (p[t.a] + p[t.b] + p[t.c]) / 3.0f;
+        ASSERT_FALSE(std::abs(centre.x) < city - 1e-3f && std::abs(centre.z) < city - 1e-3f)
+            << "inside the city at " << centre.x << ", " << centre.z;
+        for (uint32_t v : {t.a, t.b, t.c})
+            ASSERT_LE(std::max(std::abs(p[v].x), std::abs(p[v].z)), l.extent + 1e-3f);
+        Vec3 n = FaceNormal(*mesh, t);
+        if (glm::normalize(n).y < 0.99f)
+            continue;
+        if (std::abs(centre.y - l.ground) < 1e-4f) {
+            landArea += 0.5f * glm::length(n);
+            reach = std::max(reach, std::max(std::abs(centre.x), std::abs(centre.z)));
+        }
+        // Road faces: their centre lies on a street line, across the road's width.
+        if (std::abs(centre.y - (l.ground + l.roadRise)) < 1e-4f) {
+            // Roads run on out of the city only: one beyond it along x runs along x.
+            bool alongX = std::abs(centre.x) > city;
+            float across = alongX ? centre.z : centre.x;
+            float line = (across + float(l.cityBlocks) / 2 * l.block) / l.block;
+            EXPECT_NEAR(line, std::round(line), 0.2f) << "a road off the street lines";
+            roadLines[alongX ? 0 : 1].insert(int(std::lround(line)));
+        }
+    }
+    EXPECT_EQ(roadLines[0].size() + roadLines[1].size(), size_t(2 * (l.cityBlocks + 1)))
+        << "every street line, both ways";
+    EXPECT_GT(reach, l.extent - l.block) << "the land goes on to its extent";
+    EXPECT_GT(landArea, 0.8f * 4 * l.extent * l.extent) << "and covers it";
+    ASSERT_FALSE(mesh->Indices(1).empty());
+    for (const Triangle& t : Triangles(*mesh, 1))
+        for (uint32_t v : {t.a, t.b, t.c})
+            EXPECT_NEAR(p[v].y, l.ground - l.riverDepth, 1e-4f) << "the water lies low";
+}
+
 TEST(Ground, RefusesLayoutsItCannotBuild) {
     const std::pair<const char*, std::function<void()>> cases[] = {
         {"no frames",
@@ -244,6 +291,30 @@ TEST(Ground, RefusesLayoutsItCannotBuild) {
         {"a front face reaching nowhere",
          [] {
              MakeStreetStrip(60, 5, {-2.5f, 2.5f, 0.15f, 1.5f, -20, 0, 0});
+         }},
+        {"outskirts of no city",
+         [] {
+             OutskirtsLayout l;
+             l.cityBlocks = 0;
+             MakeOutskirts(l);
+         }},
+        {"outskirts roads wider than a block",
+         [] {
+             OutskirtsLayout l;
+             l.road = 8;
+             MakeOutskirts(l);
+         }},
+        {"a river inside the park",
+         [] {
+             OutskirtsLayout l;
+             l.riverFrom = l.parkBlocks;
+             MakeOutskirts(l);
+         }},
+        {"outskirts that end before the river",
+         [] {
+             OutskirtsLayout l;
+             l.extent = 50;
+             MakeOutskirts(l);
          }},
     };
     for (const auto& [name, make] : cases)

@@ -25,6 +25,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <vector>
 
 namespace sm::test {
 namespace {
@@ -201,17 +202,21 @@ TEST(CityLayouts, ABombChosenByItsButtonShattersTheStoreyItHits) {
 }
 
 // How far one shot's destruction reaches, per layout: one bomb tapped at the left, the middle
-// and the right of the screen breaks no more than its share of the city's storeys (a third of a
-// side-on street, 15 % of the grid city), while one nuke still flattens nine in ten. Six
-// seconds of game time, undrawn: the bomb lands in the first, and what it brings down has come
-// to rest by the sixth (the counts are the same at fifteen). 2 to 4 s a layout.
+// and the right of the city on the screen (the grid city, seen over its park and under its sky,
+// spans less of the screen's width at that height) breaks no more than its share of the city's
+// storeys (a third of a side-on street, 15 % of the grid city), while one nuke still flattens
+// nine in ten. Six seconds of game time, undrawn: the bomb lands in the first, and what it
+// brings down has come to rest by the sixth (the counts are the same at fifteen). 2 to 4 s a
+// layout.
 struct OneShot : ::testing::TestWithParam<int> {};
 
 TEST_P(OneShot, ABombBreaksItsShareOfTheCityAndANukeNineInTen) {
     constexpr int64_t kFrames = 6 * 60;
     const int city = GetParam();
     const float share = city >= 9 ? 0.15f : 1.0f / 3;
-    for (int x : {300, 640, 1000}) {
+    const std::vector<int> taps =
+        city >= 9 ? std::vector<int>{360, 640, 920} : std::vector<int>{300, 640, 1000};
+    for (int x : taps) {
         SCOPED_TRACE("bomb at x = " + std::to_string(x));
         Json r = ShotRun(city, "Bomb", "\"at\": [" + std::to_string(x) + ", 300]", kFrames);
         ASSERT_EQ(r["weaponsFired"]["Bomb"], 1);

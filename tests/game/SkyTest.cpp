@@ -20,21 +20,24 @@ const Color kOrange(2, 1, 0, 1);
 const Color kWhite(1, 1, 1, 1);
 
 // Five looks; entry 1 snows, entries 3 and 4 share the rain, so a change between them must
-// leave it on.
+// leave it on. `ground` adds the entry's snow or wetness fields.
 std::string Entry(const char* name, const char* top, const char* bottom, const char* light,
-                  float intensity, const char* effects) {
+                  float intensity, const char* effects, const std::string& ground = "") {
     return std::string(R"({"_weatherName": ")") + name + R"(", "_topColour": ")" + top +
            R"(", "_bottomColour": ")" + bottom + R"(", "_lightColour": ")" + light +
            R"(", "_lightIntensity": )" + std::to_string(intensity) + R"(, "_effects": )" + effects +
-           "}";
+           ground + "}";
 }
 
 std::string SkyScene(const std::string& skyExtra = "") {
-    std::string entries = Entry("Day", "#3b7dd8", "#d3e6f5", "#fff1dc", 1.0f, "null") + "," +
-                          Entry("Snow", "#8a96a8", "#d0d6de", "#d8e0ff", 0.8f, R"("Snow")") + "," +
-                          Entry("Night", "#050a1e", "#1c2a4a", "#6070b0", 0.35f, "null") + "," +
-                          Entry("Storm", "#3a4048", "#6a7078", "#a0a8b0", 0.6f, R"("Rain")") + "," +
-                          Entry("Drizzle", "#607080", "#a0aab4", "#c0c8d0", 0.7f, R"("Rain")");
+    std::string entries =
+        Entry("Day", "#3b7dd8", "#d3e6f5", "#fff1dc", 1.0f, "null") + "," +
+        Entry("Snow", "#8a96a8", "#d0d6de", "#d8e0ff", 0.8f, R"("Snow")", R"(, "_snow": 1)") + "," +
+        Entry("Night", "#050a1e", "#1c2a4a", "#6070b0", 0.35f, "null") + "," +
+        Entry("Storm", "#3a4048", "#6a7078", "#a0a8b0", 0.6f, R"("Rain")", R"(, "_wetness": 1)") +
+        "," +
+        Entry("Drizzle", "#607080", "#a0aab4", "#c0c8d0", 0.7f, R"("Rain")",
+              R"(, "_wetness": 0.5)");
     return R"({
       "resources": {"SkyMat": {"kind": "material", "generator": "material", "shader": "Sky"}},
       "objects": [
@@ -282,6 +285,31 @@ TEST_F(SkyFixture, TheBackgroundPictureIsLitByTheWeathersLightFlashesAndTheNuke)
     EXPECT_GT(nuked.r, nuked.b * 1.5f) << "the nuke's light turns it red";
 }
 
+// What the weather does to the ground and how far the view hazes over reach the city's
+// materials as global shader values every frame: snow and wetness from the entry shown, the
+// haze in the colour at the bottom of the sky, the nuke's too.
+TEST_F(SkyFixture, TheGroundSeesTheWeathersSnowAndWetAndTheSkysHorizonColour) {
+    struct Case {
+        int weather;
+        float snow, wetness;
+        unsigned bottom;
+    };
+    LoadWith(0, 0);
+    PropertySet& globals = engine.Service<RenderService>()->Globals();
+    for (Case c : {Case{1, 1, 0, 0xd0d6de}, Case{3, 0, 1, 0x6a7078}, Case{4, 0, 0.5f, 0xa0aab4},
+                   Case{2, 0, 0, 0x1c2a4a}, Case{0, 0, 0, 0xd3e6f5}}) {
+        SCOPED_TRACE(c.weather);
+        Sky().SetScene(c.weather);
+        Frames(1);
+        EXPECT_FLOAT_EQ(globals.GetFloat("_Snow", -1), c.snow);
+        EXPECT_FLOAT_EQ(globals.GetFloat("_Wetness", -1), c.wetness);
+        EXPECT_TRUE(Near(globals.GetColor("_FogColor"), Hex(c.bottom)));
+    }
+    SkyChanger::_nukeSky = true;
+    Frames(1);
+    EXPECT_TRUE(Near(globals.GetColor("_FogColor"), Hex(0xff8000)));
+}
+
 TEST_F(SkyFixture, FlashesAreCountedInTheSceneWhereTheyLand) {
     LoadWith(0, 0);
     Tally& tally = *S().System<Tally>();
@@ -396,6 +424,12 @@ TEST_F(SkyFixture, ASkyItCannotShowIsRefusedAtLoad) {
         {"bad colour",
          replace(good, R"("_topColour": "#050a1e")", R"("_topColour": true)"),
          {"_weatherTypes/2/_topColour"}},
+        {"more than all snow",
+         replace(good, R"("_snow": 1)", R"("_snow": 2)"),
+         {"_weatherTypes/1/_snow", "0 to 1"}},
+        {"drier than dry",
+         replace(good, R"("_wetness": 0.5)", R"("_wetness": -0.5)"),
+         {"_weatherTypes/4/_wetness", "0 to 1"}},
     };
     ExpectRefused(cases, [&](const std::string& text) { Load(text); });
 }

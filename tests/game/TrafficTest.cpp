@@ -288,6 +288,39 @@ TEST_F(TrafficFixture, AGroundCarDrivesOnItsWheelsAndAFlyingCarHoldsItsHeight) {
     EXPECT_LT(flyer.GetTransform().Position().y, 4);
 }
 
+// A hit car drives on along its street, and once it has left the street's ground (here past
+// an end) it brakes to a stop instead of driving off across the land.
+TEST_F(TrafficFixture, AHitCarThatLeavesItsStreetsGroundBrakesToAStop) {
+    struct Case {
+        const char* name;
+        float x, yaw;
+        float end; // the street's end it drives past
+    };
+    const Case cases[] = {
+        {"out past the right end", 36, 90, 44},
+        {"out past the left end", -36, -90, -44},
+    };
+    LoadStreet(R"("_maxCars": 0)");
+    EXPECT_FALSE(Street().Holds({0, 0.7f, -47})) << "off to the side by more than half its length";
+    EXPECT_TRUE(Street().Holds({0, 0.7f, -44}));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Car& sedan = Take("Sedan", {c.x, 0.7f, c.end > 0 ? -2.0f : 2.0f}, c.yaw);
+        Step(20);
+        sedan.CarImpacted();
+        Step(50);
+        EXPECT_GT(glm::length(Body(sedan).Velocity()), 1) << "drives on while on its street";
+        Step(500);
+        const float x = sedan.GetTransform().Position().x;
+        EXPECT_GT(std::abs(x), std::abs(c.end) + 1) << "it left its street";
+        EXPECT_LT(std::abs(x), std::abs(c.end) + 15) << "and stopped a few lengths on";
+        EXPECT_LT(glm::length(Body(sedan).Velocity()), Car::kStoppedSpeed);
+        for (auto& wheel : sedan._wheels)
+            EXPECT_EQ(wheel->MotorTorque(), 0) << "its wheels let go, so it can fall asleep";
+        sedan.Recycle();
+    }
+}
+
 TEST_F(TrafficFixture, CreationLowersTheCentreOfMassByAFifth) {
     LoadStreet(R"("_maxCars": 0)");
     Car& car = Take("Flyer", {0, 3, 0}, 90);

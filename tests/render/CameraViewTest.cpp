@@ -1,6 +1,9 @@
 #include "engine/render/CameraView.h"
 
+#include <glm/ext/matrix_clip_space.hpp>
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace sm {
 namespace {
@@ -13,9 +16,15 @@ void ExpectNear(const Vec3& a, const Vec3& b, float eps = kEps) {
     EXPECT_NEAR(a.z, b.z, eps);
 }
 
-CameraView Camera(ProjectionType projection) {
+struct Lens {
+    ProjectionType projection;
+    Vec2 shift;
+    const char* name;
+};
+
+CameraView Camera(const Lens& lens) {
     CameraView c;
-    c.projection = projection;
+    c.projection = lens.projection;
     c.fieldOfView = 50;
     c.orthographicSize = 8;
     c.position = {3, 12, -20};
@@ -23,18 +32,21 @@ CameraView Camera(ProjectionType projection) {
     c.nearClip = 0.5f;
     c.farClip = 500;
     c.viewport = {0, 0, 1280, 720};
+    c.lensShift = lens.shift;
     return c;
 }
 
-class BothProjections : public ::testing::TestWithParam<ProjectionType> {};
+// Every conversion agrees with the others and with the GL matrices, with the frame on the view
+// axis and shifted off it.
+class BothProjections : public ::testing::TestWithParam<Lens> {};
 
-INSTANTIATE_TEST_SUITE_P(Camera, BothProjections,
-                         ::testing::Values(ProjectionType::Perspective,
-                                           ProjectionType::Orthographic),
-                         [](const auto& info) {
-                             return info.param == ProjectionType::Perspective ? "Perspective"
-                                                                              : "Orthographic";
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Camera, BothProjections,
+    ::testing::Values(Lens{ProjectionType::Perspective, Vec2(0), "Perspective"},
+                      Lens{ProjectionType::Orthographic, Vec2(0), "Orthographic"},
+                      Lens{ProjectionType::Perspective, Vec2(0.1f, -0.3f), "PerspectiveShifted"},
+                      Lens{ProjectionType::Orthographic, Vec2(-2, 3), "OrthographicShifted"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_P(BothProjections, ScreenWorldScreenRoundTrips) {
     CameraView camera = Camera(GetParam());
@@ -77,7 +89,8 @@ TEST_P(BothProjections, RaysStartOnTheNearPlaneAndPassThroughTheScreenPoint) {
         }
     }
     Ray centre = camera.ScreenPointToRay({640, 360});
-    ExpectNear(centre.direction, camera.Forward());
+    if (camera.lensShift == Vec2(0))
+        ExpectNear(centre.direction, camera.Forward());
     if (camera.IsOrthographic())
         ExpectNear(camera.ScreenPointToRay({0, 0}).direction, camera.Forward());
 }
@@ -96,6 +109,60 @@ TEST_P(BothProjections, ObjectMovedOutOfViewAndBackIsCulledThenSeen) {
     Vec3 edge = camera.ScreenToWorldPoint({0, 360, 30});
     EXPECT_TRUE(camera.IsVisible({edge - camera.Right() * 0.9f, Vec3(1)}));
     EXPECT_TRUE(camera.IsVisible(box));
+}
+
+// An upright camera whose frame is shifted down sees the ground below the horizon as a tilted
+// one would, but a tower's edge stays one screen column from its foot to its top.
+TEST(CameraView, AShiftedFrameKeepsVerticalsUprightAndPutsTheHorizonWhereItSays) {
+    struct Case {
+        float pitch;
+        Vec2 shift;
+        float fieldOfView;
+    };
+    for (Case c : {Case{0, Vec2(0, -0.3f), 55}, Case{0, Vec2(0, -0.3f), 30},
+                   Case{10, Vec2(0, -0.1f), 45}, Case{30, Vec2(0), 50}}) {
+        SCOPED_TRACE(testing::Message() << "pitch " << c.pitch << ", shift " << c.shift.y);
+        CameraView camera;
+        camera.position = {0, 18, -47};
+        camera.rotation = math::Euler(c.pitch, 0, 0);
+        camera.fieldOfView = c.fieldOfView;
+        camera.lensShift = c.shift;
+        camera.viewport = {0, 0, 1280, 720};
+        Vec3 foot = camera.WorldToScreenPoint({15, 0, 10});
+        Vec3 top = camera.WorldToScreenPoint({15, 25, 10});
+        if (c.pitch == 0)
+            EXPECT_NEAR(foot.x, top.x, 1e-2f) << "upright";
+        else
+            EXPECT_GT(std::abs(foot.x - top.x), 10) << "a tilted camera makes it lean";
+        // A point far ahead at the eye's height lies on the horizon.
+        Vec3 far = camera.WorldToViewportPoint({0, 18, 5000});
+        ASSERT_TRUE(camera.HorizonHeight());
+        EXPECT_NEAR(*camera.HorizonHeight(), far.y, 1e-3f);
+        Vec4 clip = camera.ViewProjection() * Vec4(0, 18, 5000, 1);
+        EXPECT_NEAR(clip.y / clip.w * 0.5f + 0.5f, far.y, 1e-3f);
+    }
+    // Shifted down by a third of the frame's half height, the frame's top rises by a sixth.
+    CameraView level;
+    level.lensShift = {0, -std::tan(25 * math::kDeg2Rad) / 3};
+    level.fieldOfView = 50;
+    EXPECT_NEAR(*level.HorizonHeight(), 0.5f + 1.0f / 6, 1e-4f);
+    CameraView ortho;
+    ortho.projection = ProjectionType::Orthographic;
+    EXPECT_FALSE(ortho.HorizonHeight()) << "an orthographic view sees no horizon";
+    CameraView down;
+    down.rotation = math::Euler(90, 0, 0);
+    EXPECT_FALSE(down.HorizonHeight()) << "nor one looking straight down";
+}
+
+// Without a shift the matrix is the library's centred one, bit for bit, so views that never
+// asked for a shift draw and cull as they always did.
+TEST(CameraView, WithoutAShiftTheProjectionIsTheCentredOne) {
+    CameraView camera;
+    camera.fieldOfView = 50;
+    camera.nearClip = 0.3f;
+    camera.farClip = 200;
+    EXPECT_EQ(camera.ProjectionMatrix(),
+              glm::perspectiveLH_NO(50 * math::kDeg2Rad, 1280.0f / 720, 0.3f, 200.0f));
 }
 
 TEST(CameraView, IdentityCameraLooksAlongPlusZWithXToTheRight) {
@@ -137,6 +204,7 @@ TEST(CameraView, ValidateNamesWhatIsWrong) {
         {"near clip", [](CameraView& c) { c.nearClip = 0; }},
         {"field of view", [](CameraView& c) { c.fieldOfView = 180; }},
         {"pose", [](CameraView& c) { c.position.x = std::nanf(""); }},
+        {"lens shift", [](CameraView& c) { c.lensShift.y = INFINITY; }},
         {"orthographic size",
          [](CameraView& c) {
              c.projection = ProjectionType::Orthographic;

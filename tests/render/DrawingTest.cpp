@@ -236,6 +236,82 @@ TEST_F(SceneDrawing, SkyLightAndGlobalIntensityComeFromTheScene) {
     EXPECT_TRUE(Near(Shot().At(5, 89), Get<Camera>("Camera").backgroundColor, 0.01f));
 }
 
+// An upright camera with its frame shifted down looks over two slabs of green ground lit from
+// straight above: the left one takes the weather, the right one does not. Snow whitens and
+// rain darkens only what takes the weather; the haze swallows what lies beyond its range,
+// whatever it is; the sky's gradient rises from the horizon.
+TEST_F(SceneDrawing, WeatherCoversOnlyWhatTakesItAndTheHazeHidesWhatLiesFar) {
+    StartDrawing();
+    auto slab = [](const char* name, float x, const char* material) {
+        return std::string(R"({"name": ")") + name + R"(", "position": [)" + std::to_string(x) +
+               R"(, -0.5, 10], "components": [{"type": "MeshFilter", "mesh": {"generator": "box",
+               "size": [20, 1, 40]}}, {"type": "MeshRenderer", "materials": [")" +
+               material + R"("]}]})";
+    };
+    Load(R"({"settings": {"render": {"ambientSky": "#000000", "ambientGround": "#000000"}},
+             "resources": {
+                 "Sky": {"kind": "material", "generator": "material", "shader": "Sky",
+                         "properties": {"_Color1": "#0000ff", "_Color2": "#ff0000"}},
+                 "Open": {"kind": "material", "generator": "material", "shader": "Lit",
+                          "color": "#33aa33", "properties": {"_WeatherCover": 1}},
+                 "Sheltered": {"kind": "material", "generator": "material", "shader": "Lit",
+                               "color": "#33aa33"}},
+             "objects": [
+                 {"name": "Camera", "position": [0, 5, -10], "components": [{"type": "Camera",
+                     "fieldOfView": 60, "lensShift": [0, -0.3], "farClipPlane": 100}]},
+                 {"name": "Sky", "components": [{"type": "SkyRenderer", "materials": ["Sky"]}]},
+                 {"name": "Sun", "rotation": [90, 0, 0], "components": [{"type": "Light",
+                     "color": "#ffffff", "intensity": 0.8, "shadows": false}]},)" +
+         slab("Open", -10, "Open") + "," + slab("Sheltered", 10, "Sheltered") + "]}");
+    const Camera& camera = Get<Camera>("Camera");
+    auto at = [&](const Image& image, const Vec3& world) {
+        Vec3 p = camera.WorldToScreenPoint(world);
+        return image.At(int(p.x), int(p.y));
+    };
+    const Vec3 open(-3, 0, 4), sheltered(3, 0, 4), far(3, 0, 28);
+    PropertySet& globals = Drawing().Globals();
+    Image dry = Shot("weather-dry");
+    const Color green = at(dry, open);
+    EXPECT_TRUE(Near(green, {0.16f, 0.53f, 0.16f}, 0.04f)) << "lit from above, no weather";
+    EXPECT_TRUE(Near(at(dry, sheltered), green, 0.01f));
+
+    struct Case {
+        const char* name;
+        const char* global;
+        bool (*open)(const Color& seen, const Color& dry);
+    };
+    const Case cases[] = {
+        {"snow", "_Snow", [](const Color& c, const Color&) { return c.r > 0.65f && c.b > 0.65f; }},
+        {"rain", "_Wetness",
+         [](const Color& c, const Color& d) { return c.g < d.g - 0.05f && c.r < 0.4f; }},
+    };
+    // A stormy sky for the wet ground to mirror.
+    globals.SetColor("_FogColor", Color(0.3f, 0.3f, 0.3f));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        globals.SetFloat(c.global, 1);
+        Image image = Shot(std::string("weather-") + c.name);
+        Color seen = at(image, open);
+        EXPECT_TRUE(c.open(seen, green)) << seen.r << " " << seen.g << " " << seen.b;
+        EXPECT_TRUE(Near(at(image, sheltered), green, 0.01f)) << "the other slab is sheltered";
+        globals.Remove(c.global);
+    }
+
+    // 16 units from the eye the ground is clear, 31 units away it is all haze.
+    globals.SetVector("_FogRange", Vec4(20, 28, 0, 0));
+    globals.SetColor("_FogColor", Color(1, 0, 1));
+    Image hazy = Shot("weather-haze");
+    EXPECT_TRUE(Near(at(hazy, sheltered), green, 0.01f));
+    EXPECT_TRUE(Near(at(hazy, far), {1, 0, 1}, 0.02f));
+    EXPECT_FALSE(Near(at(dry, far), {1, 0, 1}, 0.3f)) << "without the haze it shows";
+
+    // The horizon, seen where the camera says it is: just above it the sky's bottom colour.
+    float horizon = *camera.View().HorizonHeight() * float(kScreen.y);
+    EXPECT_NEAR(horizon, 45 + 45 * 0.3f / std::tan(30 * math::kDeg2Rad), 0.01f);
+    EXPECT_TRUE(Near(hazy.At(80, int(horizon) + 1), {1, 0, 0}, 0.08f));
+    EXPECT_TRUE(Near(hazy.At(80, kScreen.y - 1), {0, 0, 1}, 0.1f));
+}
+
 TEST_F(SceneDrawing, PostProcessingVolumeChoosesTheProfile) {
     StartDrawing();
     Load(SceneOf(std::string(kOrthoCamera) + ", " + Cube("Cube", R"("position": [0, 0, 0])") +
