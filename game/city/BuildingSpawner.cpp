@@ -91,7 +91,10 @@ void BuildingSpawner::OnCreate() {
     random.Seed(static_cast<uint32_t>(GetEngine().GetClock().NowTicks()));
     _buildingRand = random.Range(0, static_cast<int>(_buildings.size()));
     int stories = random.Range(_minStories, _maxStories);
-    float yaw = 15.0f * static_cast<float>(random.Range(0, 4));
+    // Turned so that the side wall the side-on camera sees is the one the key light (from the
+    // upper left) reaches: turned the other way, that wall gets no key light at all below
+    // 30 degrees and reads as a dark band down the facade.
+    float yaw = -15.0f * static_cast<float>(random.Range(0, 4));
     if (!StoreyTemplate())
         return;
 
