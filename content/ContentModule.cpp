@@ -8,6 +8,7 @@
 #include "content/PortalRing.h"
 #include "content/Props.h"
 #include "content/Storeys.h"
+#include "content/StreetLamps.h"
 #include "content/Streets.h"
 #include "content/TemplateJson.h"
 #include "content/Volcano.h"
@@ -115,6 +116,17 @@ void RegisterGround(LevelData& data) {
         l.kerbHeight = Within(a, "kerb", l.kerbHeight, 0.01f, 1);
         l.earth = Within(a, "earth", l.earth, 0.01f, 20);
         return Named(MakeStreetStrip(length, depth, l), a);
+    });
+    data.RegisterGenerator("mesh", "streetLamps", [](const Json& args, LoadContext& ctx) {
+        Args a(args, ctx, {"length", "spacing", "height", "reach", "halo", "haloColor"});
+        StreetLampRow row;
+        row.length = Within(a, "length", row.length, 1, 1000);
+        row.spacing = Within(a, "spacing", row.spacing, 1, row.length);
+        row.height = Within(a, "height", row.height, 1, 20);
+        row.reach = Within(a, "reach", row.reach, 0, 5);
+        row.halo = Within(a, "halo", row.halo, 0.1f, 20);
+        row.haloColor = a.Get("haloColor", row.haloColor);
+        return Named(MakeStreetLamps(row), a);
     });
 }
 

@@ -37,6 +37,7 @@
 #include "game/ui/Graphics.h"
 #include "game/ui/InputSwitch.h"
 #include "game/ui/Menu.h"
+#include "game/ui/NightLights.h"
 #include "game/ui/SkyChanger.h"
 #include "game/ui/TimeControl.h"
 #include "game/ui/UIDragAndDropWorld.h"
@@ -169,6 +170,7 @@ void InstallGame(Engine& engine, LevelData& data) {
     data.Register<Car6>();
     RegisterCityGeneration(data);
     data.Register<SkyChanger>();
+    data.Register<NightLights>();
     RegisterWeapons(data);
     RegisterClones(data);
     engine.AddSystemInstaller([](Scene& scene) {
