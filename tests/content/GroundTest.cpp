@@ -4,6 +4,7 @@
 #include "MeshChecks.h"
 
 #include "content/Billboards.h"
+#include "content/StreetLamps.h"
 #include "content/Streets.h"
 
 #include <functional>
@@ -164,6 +165,37 @@ TEST(StreetStrip, PavementBehindKerbAndRoadInFrontOverEarth) {
     }
 }
 
+// A row of lamps is one mesh: posts on the atlas, heads that shine at night and a halo
+// round each head, every lamp standing on the ground within the row.
+TEST(StreetLamps, ARowStandsItsLampsEvenlyAlongItWithAHeadAndAHaloEach) {
+    struct Case {
+        const char* name;
+        StreetLampRow row;
+        int lamps;
+    };
+    const Case cases[] = {{"side-on street", {84, 7}, 13},
+                          {"grid street", {28, 7}, 5},
+                          {"spacing past the end", {30, 7}, 5},
+                          {"one at each end", {10, 10}, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(StreetLampCount(c.row), c.lamps);
+        auto mesh = MakeStreetLamps(c.row);
+        ASSERT_EQ(mesh->SubMeshCount(), 3);
+        // The head's glass: four sides and a bottom; the halo: two crossed quads.
+        EXPECT_EQ(mesh->TriangleCount(kLampHeadSubMesh), size_t(c.lamps) * 10);
+        EXPECT_EQ(mesh->TriangleCount(kLampHaloSubMesh), size_t(c.lamps) * 4);
+        std::set<int> posts;
+        for (const Vec3& p : mesh->Positions()) {
+            EXPECT_GE(p.y, -1e-4f);
+            EXPECT_LE(std::abs(p.x), c.row.length * 0.5f + c.row.halo);
+            if (p.y < 1e-4f)
+                posts.insert(int(std::lround(p.x)));
+        }
+        EXPECT_EQ(posts.size(), size_t(c.lamps)) << "each post on the ground at its own place";
+    }
+}
+
 TEST(Ground, RefusesLayoutsItCannotBuild) {
     const std::pair<const char*, std::function<void()>> cases[] = {
         {"no frames",
@@ -193,6 +225,14 @@ TEST(Ground, RefusesLayoutsItCannotBuild) {
         {"a block with no kerb",
          [] {
              MakeCityBlockTile({7, 1.25f, 0, 1});
+         }},
+        {"lamps further apart than their row",
+         [] {
+             MakeStreetLamps({10, 12});
+         }},
+        {"a lamp row of no length",
+         [] {
+             MakeStreetLamps({0, 1});
          }},
         {"a strip of no length", [] { MakeStreetStrip(0, 5); }},
         {"a strip too long", [] { MakeStreetStrip(5000, 5); }},

@@ -425,9 +425,12 @@ TEST_F(SkyFixture, NightLightsFollowTheWeathersDarkAndFadeWhenItChanges) {
         Frames(1);
         EXPECT_NEAR(NightLight(engine), c.night, 1e-4f);
     }
+    engine.Prefs().SetInt("Weather", 2);
+    Load(NightScene());
+    Frames(1);
     Sky().SetScene(0);
     Frames(15);
-    EXPECT_NEAR(NightLight(engine), 0.75f, 0.02f) << "a quarter second at twice a second";
+    EXPECT_NEAR(NightLight(engine), 0.5f, 0.02f) << "a quarter second fades half of it";
     Frames(15);
     EXPECT_NEAR(NightLight(engine), 0.0f, 1e-4f);
     Sky().SetScene(2);
