@@ -1,5 +1,6 @@
 #include "game/city/BuildingSpawner.h"
 
+#include "engine/render/MeshRenderer.h"
 #include "engine/scene/Engine.h"
 #include "game/city/BuildingBlock.h"
 #include "game/city/BuildingToSpawn.h"
@@ -209,10 +210,27 @@ bool BuildingSpawner::Drop(size_t from) {
             SetWeight(*carrier, foot, from);
             break;
         }
+    for (size_t i = from; i < end; ++i)
+        LightsOut(i);
     Rigidbody* body = root->AddComponent<Rigidbody>();
     SetWeight(*body, from, end);
     body->SetVelocity(velocity);
     return true;
+}
+
+void BuildingSpawner::LightsOut(size_t i) {
+    const BuildingBlock* block = stack_[i].block.Get();
+    MeshRenderer* renderer = block ? block->GetGameObject().GetComponent<MeshRenderer>() : nullptr;
+    std::shared_ptr<Material> lit = renderer ? renderer->SharedMaterial() : nullptr;
+    if (!lit || lit == dark_)
+        return;
+    if (lit != lit_) {
+        lit_ = lit;
+        dark_ = std::make_shared<Material>(*lit);
+        dark_->SetName(lit->Name() + " (lights out)");
+        dark_->SetFloat("_WindowsLit", 0);
+    }
+    renderer->SetSharedMaterial(dark_);
 }
 
 void BuildingSpawner::SetWeight(Rigidbody& body, size_t from, size_t end) const {
