@@ -118,7 +118,8 @@ void RegisterGround(LevelData& data) {
         return Named(MakeStreetStrip(length, depth, l), a);
     });
     data.RegisterGenerator("mesh", "streetLamps", [](const Json& args, LoadContext& ctx) {
-        Args a(args, ctx, {"length", "spacing", "height", "reach", "halo", "haloColor"});
+        Args a(args, ctx,
+               {"length", "spacing", "height", "reach", "halo", "haloColor", "rows", "rowSpacing"});
         StreetLampRow row;
         row.length = Within(a, "length", row.length, 1, 1000);
         row.spacing = Within(a, "spacing", row.spacing, 1, row.length);
@@ -126,6 +127,8 @@ void RegisterGround(LevelData& data) {
         row.reach = Within(a, "reach", row.reach, 0, 5);
         row.halo = Within(a, "halo", row.halo, 0.1f, 20);
         row.haloColor = a.Get("haloColor", row.haloColor);
+        row.rows = a.Count("rows", row.rows, 1, 20);
+        row.rowSpacing = Within(a, "rowSpacing", row.rowSpacing, 0.5f, 100);
         return Named(MakeStreetLamps(row), a);
     });
 }

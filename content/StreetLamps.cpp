@@ -24,15 +24,15 @@ void Halo(MeshBuilder& b, const Vec3& centre, const Vec3& across, const Vec3& no
     b.Polygon(quad, normal, kLampHaloSubMesh);
 }
 
-void Lamp(MeshBuilder& b, float x, const StreetLampRow& row) {
+void Lamp(MeshBuilder& b, float x, float z, const StreetLampRow& row) {
     const Color white = Color::White();
     const AtlasRegion& metal = Region(AtlasSlot::Metal);
-    b.Box({x, row.height * 0.5f, 0}, {kPost, row.height, kPost}, metal, white,
+    b.Box({x, row.height * 0.5f, z}, {kPost, row.height, kPost}, metal, white,
           kSideFaces | kFaceTop);
-    b.Box({x, 0.2f, 0}, {kPost * 2, 0.4f, kPost * 2}, metal, white, kSideFaces | kFaceTop);
-    b.Box({x, row.height - 0.04f, -row.reach * 0.5f}, {0.08f, 0.08f, row.reach}, metal, white,
+    b.Box({x, 0.2f, z}, {kPost * 2, 0.4f, kPost * 2}, metal, white, kSideFaces | kFaceTop);
+    b.Box({x, row.height - 0.04f, z - row.reach * 0.5f}, {0.08f, 0.08f, row.reach}, metal, white,
           kAllFaces);
-    Vec3 head{x, row.height - 0.08f - kHead.y * 0.5f, -row.reach};
+    Vec3 head{x, row.height - 0.08f - kHead.y * 0.5f, z - row.reach};
     b.Box(head + Vec3(0, kHead.y * 0.25f, 0), {kHead.x, kHead.y * 0.5f, kHead.z}, metal, white,
           kAllFaces);
     // The glowing glass: the lower half of the head.
@@ -59,11 +59,14 @@ std::shared_ptr<Mesh> MakeStreetLamps(const StreetLampRow& row) {
     within("length", row.length, 1, 1000);
     within("spacing", row.spacing, 1, row.length);
     within("height", row.height, 1, 20);
+    within("rows", float(row.rows), 1, 20);
     MeshBuilder b(3);
     int n = StreetLampCount(row);
     float used = float(n - 1) * row.spacing;
-    for (int i = 0; i < n; ++i)
-        Lamp(b, -used * 0.5f + float(i) * row.spacing, row);
+    for (int r = 0; r < row.rows; ++r)
+        for (int i = 0; i < n; ++i)
+            Lamp(b, -used * 0.5f + float(i) * row.spacing,
+                 (float(r) - float(row.rows - 1) * 0.5f) * row.rowSpacing, row);
     return b.Build("street lamps");
 }
 

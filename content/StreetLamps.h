@@ -5,8 +5,8 @@
 // round halos around the heads in a third (an additive sprite material shown only at night:
 // the cheap glow where there is no bloom).
 //
-// Frame: the row runs along x, centred on the origin, the posts standing on y = 0 at z = 0;
-// the arms reach towards -z (the road of a side-on street).
+// Frame: a row runs along x, centred on the origin, the posts standing on y = 0 at z = 0 (or
+// at their row's z); the arms reach towards -z (the road of a side-on street).
 
 #include "engine/core/Math.h"
 #include "engine/render/Mesh.h"
@@ -25,14 +25,18 @@ struct StreetLampRow {
     float height = 4.2f;
     float reach = 0.8f; ///< of the arm, towards -z
     float halo = 2.6f;  ///< width of the halo sprite
+    /// Rows side by side, `rowSpacing` apart along z and centred on the origin: the parallel
+    /// streets of a grid in one mesh.
+    int rows = 1;
+    float rowSpacing = 7;
     Color haloColor{1.0f, 0.78f, 0.45f, 0.55f};
 };
 
-/// How many lamps a row holds: every `spacing` along its length, the first at its left end.
+/// How many lamps one row holds: every `spacing` along its length, the first at its left end.
 int StreetLampCount(const StreetLampRow& row);
 
-/// Throws std::invalid_argument for a length outside 1..1000, a spacing outside 1..length or
-/// a height outside 1..20.
+/// Throws std::invalid_argument for a length outside 1..1000, a spacing outside 1..length,
+/// a height outside 1..20 or rows outside 1..20.
 std::shared_ptr<Mesh> MakeStreetLamps(const StreetLampRow& row);
 
 } // namespace sm
