@@ -104,6 +104,9 @@ Generated CarTemplate(GeneratorArgs& a) {
     std::string name = a.Name();
     CarSpec spec = ReadSpec(a);
     std::string material = Name(a, "material", true);
+    std::string lamps = Name(a, "lamps", false);
+    if (lamps.empty())
+        lamps = material;
     CarModel m;
     try {
         m = MakeCar(spec);
@@ -133,7 +136,7 @@ Generated CarTemplate(GeneratorArgs& a) {
     Json children = {{{"name", "Body"},
                       {"components",
                        {{{"type", "MeshFilter"}, {"mesh", bodyMesh}},
-                        {{"type", "MeshRenderer"}, {"materials", {material, material}}}}}}};
+                        {{"type", "MeshRenderer"}, {"materials", {material, material, lamps}}}}}}};
     if (m.wheel) {
         std::string wheelMesh = templates::AddMesh(out, name + "/Wheel", m.wheel);
         for (size_t i = 0; i < kWheelNames.size(); ++i)
@@ -153,7 +156,7 @@ Generated CarTemplate(GeneratorArgs& a) {
 void RegisterCarTemplates(LevelData& data) {
     data.RegisterTemplateGenerator("car", [](const Json& args, LoadContext& ctx) {
         GeneratorArgs a(args, ctx,
-                        {"look", "tint", "seed", "scale", "material", "explosion", "sound",
+                        {"look", "tint", "seed", "scale", "material", "lamps", "explosion", "sound",
                          "debris", "explosionForce", "blastRadius", "disintegrateRadius",
                          "blastHitLayers", "shake"});
         return CarTemplate(a);

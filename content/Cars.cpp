@@ -55,28 +55,29 @@ public:
     }
 
     /// A flat convex shape on both flanks, standing off x = +-halfWidth.
-    void Flanks(const Profile& p, float halfWidth, AtlasSlot slot, const Color& color) {
+    void Flanks(const Profile& p, float halfWidth, AtlasSlot slot, const Color& color,
+                int subMesh = kCarTrimSubMesh) {
         RequireConvex(p);
         for (float side : {-1.0f, 1.0f}) {
             std::vector<MeshVertex> decal;
             for (const Vec2& q : p)
                 decal.push_back(
                     {{side * (halfWidth + kLift), q.y, q.x}, Region(slot).Center(), color});
-            b_.Polygon(decal, {side, 0, 0}, kCarTrimSubMesh);
+            b_.Polygon(decal, {side, 0, 0}, subMesh);
         }
     }
 
     /// A rectangle on a face looking along z (`facing` +1 the front, -1 the back), x from
     /// x0 to x1 and y from y0 to y1; `mirrored` repeats it on the other side of the middle.
     void Face(float z, float facing, float x0, float x1, float y0, float y1, AtlasSlot slot,
-              const Color& color, bool mirrored = false) {
+              const Color& color, bool mirrored = false, int subMesh = kCarTrimSubMesh) {
         for (int copy = 0; copy < (mirrored ? 2 : 1); ++copy) {
             float m = copy == 0 ? 1.0f : -1.0f;
             float zz = z + facing * kLift;
             const MeshVertex quad[4] = {
                 Flat({m * x0, y0, zz}, slot, color), Flat({m * x1, y0, zz}, slot, color),
                 Flat({m * x1, y1, zz}, slot, color), Flat({m * x0, y1, zz}, slot, color)};
-            b_.Polygon(quad, {0, 0, facing}, kCarTrimSubMesh);
+            b_.Polygon(quad, {0, 0, facing}, subMesh);
         }
     }
 
@@ -184,7 +185,7 @@ private:
         return {p, Region(slot).Center(), color};
     }
 
-    MeshBuilder b_{2};
+    MeshBuilder b_{3};
     Color paint_;
     float bottom_;
 };
@@ -211,12 +212,14 @@ void Running(Painter& p, const Chassis& c) {
 /// which way a car drives.
 void Lamps(Painter& p, const Chassis& c, float y0, float y1) {
     float hz = c.length / 2, hw = c.width / 2;
-    p.Face(hz, 1, hw - 0.4f, hw - 0.1f, y0, y1, AtlasSlot::Lit, Color::White(), true);
-    p.Face(-hz, -1, hw - 0.1f, hw - 0.35f, y0, y1, AtlasSlot::SignalRed, Color::White(), true);
+    const int lamp = kCarLampSubMesh;
+    p.Face(hz, 1, hw - 0.4f, hw - 0.1f, y0, y1, AtlasSlot::Lit, Color::White(), true, lamp);
+    p.Face(-hz, -1, hw - 0.1f, hw - 0.35f, y0, y1, AtlasSlot::SignalRed, Color::White(), true,
+           lamp);
     p.Flanks({{hz - 0.2f, y0}, {hz - 0.02f, y0}, {hz - 0.02f, y1}, {hz - 0.2f, y1}}, hw,
-             AtlasSlot::Lit, kAmber);
+             AtlasSlot::Lit, kAmber, lamp);
     p.Flanks({{-hz + 0.02f, y0}, {-hz + 0.2f, y0}, {-hz + 0.2f, y1}, {-hz + 0.02f, y1}}, hw,
-             AtlasSlot::SignalRed, Color::White());
+             AtlasSlot::SignalRed, Color::White(), lamp);
 }
 
 /// A thin dark seam on the flanks: doors, panels.

@@ -42,9 +42,11 @@ struct CarSpec {
     float scale = 1;
 };
 
-/// Body mesh sub-meshes: the closed shell, and what is laid on it (glass, lights, trim).
+/// Body mesh sub-meshes: the closed shell, what is laid on it (glass, trim), and the head,
+/// tail and marker lamps, which a material of their own lets shine at night.
 constexpr int kCarShellSubMesh = 0;
 constexpr int kCarTrimSubMesh = 1;
+constexpr int kCarLampSubMesh = 2;
 
 struct CarModel {
     std::shared_ptr<Mesh> body;

@@ -73,9 +73,9 @@ Color WindowGlass(float height01, float u, float v) {
     Color glass = Mix({0.15f, 0.23f, 0.35f}, {0.32f, 0.44f, 0.57f}, height01);
     if (paint::Fract(u * 0.7f + v * 0.45f) < 0.14f)
         glass = Mix(glass, Color::White(), 0.2f);
-    // Most windows have their lights on at night.
-    float lit = paint::Hash(int(std::floor(u)), int(std::floor(v)), 31) > 0.3f ? 0.9f : 0.1f;
-    return paint::Glowing(glass, lit);
+    // The whole pane lets the night's light through; which windows are lit is the storey's
+    // own (the city material's window light).
+    return paint::Glowing(glass, 0.7f);
 }
 
 Color BrickFacade(Vec2 t) {

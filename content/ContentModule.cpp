@@ -9,6 +9,7 @@
 #include "content/PortalRing.h"
 #include "content/Props.h"
 #include "content/Storeys.h"
+#include "content/StreetLamps.h"
 #include "content/Streets.h"
 #include "content/TemplateJson.h"
 #include "content/Volcano.h"
@@ -142,6 +143,20 @@ void RegisterGround(LevelData& data) {
         l.treesPerBlock = a.Count("trees", l.treesPerBlock, 0, 20);
         l.seed = uint32_t(a.Count("seed", 1, 0, INT_MAX));
         return Named(Checked(a, "extent", [&] { return MakeOutskirts(l); }), a);
+    });
+    data.RegisterGenerator("mesh", "streetLamps", [](const Json& args, LoadContext& ctx) {
+        Args a(args, ctx,
+               {"length", "spacing", "height", "reach", "halo", "haloColor", "rows", "rowSpacing"});
+        StreetLampRow row;
+        row.length = Within(a, "length", row.length, 1, 1000);
+        row.spacing = Within(a, "spacing", row.spacing, 1, row.length);
+        row.height = Within(a, "height", row.height, 1, 20);
+        row.reach = Within(a, "reach", row.reach, 0, 5);
+        row.halo = Within(a, "halo", row.halo, 0.1f, 20);
+        row.haloColor = a.Get("haloColor", row.haloColor);
+        row.rows = a.Count("rows", row.rows, 1, 20);
+        row.rowSpacing = Within(a, "rowSpacing", row.rowSpacing, 0.5f, 100);
+        return Named(MakeStreetLamps(row), a);
     });
 }
 

@@ -54,7 +54,9 @@ void MeshBuilder::Polygon(std::span<const MeshVertex> corners, const Vec3& outwa
         uint32_t b = base + i, c = base + i + 1;
         if (flip)
             std::swap(b, c);
-        out.insert(out.end(), {base, b, c});
+        // The first corner last: it is every triangle's provoking vertex, so a flat attribute
+        // (where a window's wall starts) is one value over the whole polygon.
+        out.insert(out.end(), {b, c, base});
     }
 }
 
@@ -102,7 +104,7 @@ void MeshBuilder::Triangle(const Vec3& a, const Vec3& b, const Vec3& c, const Ve
 }
 
 void MeshBuilder::Box(const Vec3& center, const Vec3& size, const AtlasRegion& region,
-                      const Color& color, uint8_t faces, const Quat& rotation) {
+                      const Color& color, uint8_t faces, const Quat& rotation, int subMesh) {
     Vec3 x = rotation * Vec3(size.x, 0, 0), y = rotation * Vec3(0, size.y, 0),
          z = rotation * Vec3(0, 0, size.z);
     Vec3 lo = center - (x + y + z) * 0.5f; // the corner at -x, -y, -z
@@ -117,7 +119,7 @@ void MeshBuilder::Box(const Vec3& center, const Vec3& size, const AtlasRegion& r
     };
     for (const Face& f : list)
         if (faces & f.face)
-            Quad(f.origin, f.right, f.up, region, color);
+            Quad(f.origin, f.right, f.up, region, color, subMesh);
 }
 
 std::shared_ptr<Mesh> MeshBuilder::Build(std::string name) {

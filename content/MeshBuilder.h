@@ -62,7 +62,7 @@ public:
                   const AtlasRegion& region, const Color& color, int subMesh = 0);
     /// A box, turned by `rotation` about its centre; each face shows the whole region.
     void Box(const Vec3& center, const Vec3& size, const AtlasRegion& region, const Color& color,
-             uint8_t faces = kAllFaces, const Quat& rotation = Quat(1, 0, 0, 0));
+             uint8_t faces = kAllFaces, const Quat& rotation = Quat(1, 0, 0, 0), int subMesh = 0);
 
     size_t VertexCount() const { return positions_.size(); }
 

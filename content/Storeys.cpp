@@ -145,7 +145,10 @@ void TowerRelief(const Relief& r) {
     r.Fins(0.1f, crown, 0.08f, R(AtlasSlot::Metal));
 }
 
-/// The walls, one quad per bay and shade row, mapped as the pieces map them.
+/// The walls, one quad per bay and shade row, mapped as the pieces map them. Their vertex
+/// alpha of 0 lets the intact storey's windows light up at night (the pieces keep 1 and stay
+/// dark); both rows of a bay start at the bay's left edge at the shade height, the point the
+/// night light hashes, so a window lights or stays dark as a whole.
 void Walls(MeshBuilder& b, const FacadeMap& map) {
     const float rows[] = {0, map.ShadeHeight(), map.Size().y};
     for (Wall wall : kWalls)
@@ -153,12 +156,18 @@ void Walls(MeshBuilder& b, const FacadeMap& map) {
             for (int row = 0; row < 2; ++row) {
                 float s0 = float(bay) * map.BayWidth(wall),
                       s1 = float(bay + 1) * map.BayWidth(wall);
-                const Vec3 corners[4] = {
-                    map.At(wall, s0, rows[row]), map.At(wall, s0, rows[row + 1]),
-                    map.At(wall, s1, rows[row + 1]), map.At(wall, s1, rows[row])};
+                float lo = rows[row], hi = rows[row + 1];
+                const Vec3 lower[4] = {map.At(wall, s0, hi), map.At(wall, s1, hi),
+                                       map.At(wall, s1, lo), map.At(wall, s0, lo)};
+                const Vec3 upper[4] = {map.At(wall, s0, lo), map.At(wall, s0, hi),
+                                       map.At(wall, s1, hi), map.At(wall, s1, lo)};
+                const Vec3* corners = row == 0 ? lower : upper;
                 MeshVertex v[4];
-                for (int i = 0; i < 4; ++i)
-                    v[i] = {corners[i], map.Uv(wall, bay, corners[i]), map.WallColor(corners[i].y)};
+                for (int i = 0; i < 4; ++i) {
+                    Color c = map.WallColor(corners[i].y);
+                    c.a = 0;
+                    v[i] = {corners[i], map.Uv(wall, bay, corners[i]), c};
+                }
                 b.Polygon(v, FacadeMap::Outward(wall));
             }
 }

@@ -39,6 +39,7 @@
 #include "game/ui/Graphics.h"
 #include "game/ui/InputSwitch.h"
 #include "game/ui/Menu.h"
+#include "game/ui/NightLights.h"
 #include "game/ui/PhotoMode.h"
 #include "game/ui/SkyChanger.h"
 #include "game/ui/TimeControl.h"
@@ -176,6 +177,7 @@ void InstallGame(Engine& engine, LevelData& data) {
     data.Register<Car6>();
     RegisterCityGeneration(data);
     data.Register<SkyChanger>();
+    data.Register<NightLights>();
     RegisterWeapons(data);
     RegisterClones(data);
     engine.AddSystemInstaller([](Scene& scene) {

@@ -14,9 +14,13 @@ out vec3 v_WorldPos;
 out vec3 v_Normal;
 out vec2 v_Uv;
 out vec4 v_Color;
+// Where the provoking vertex (each triangle's last) stands: one point for every triangle of a
+// polygon the mesh builder fanned out, however the polygon lies on screen.
+flat out vec3 v_Anchor;
 void main() {
     vec4 world = u_Model * vec4(a_Position, 1.0);
     v_WorldPos = world.xyz;
+    v_Anchor = world.xyz;
     v_Normal = u_NormalMatrix * a_Normal;
     v_Uv = a_Uv;
     v_Color = a_Color;
@@ -42,6 +46,7 @@ in vec3 v_WorldPos;
 in vec3 v_Normal;
 in vec2 v_Uv;
 in vec4 v_Color;
+flat in vec3 v_Anchor;
 layout(location = 0) out vec4 o_Color;
 uniform vec4 _Color;
 uniform sampler2D _MainTex;
@@ -50,6 +55,23 @@ uniform vec4 _EmissionColor;
 uniform float _LightIntensity;
 uniform float _WindowGlow;
 uniform float _Opacity;
+uniform float _NightLight;  // 0 by day, 1 at full night
+uniform float _NightGlow;   // how far the albedo shines by itself at night (lamps)
+uniform float _NightShade;  // what is left of the colour at night (clouds that darken)
+uniform vec4 _WindowLight;  // the light in a lit window at night
+uniform float _WindowsLit;  // the share of windows lit
+// A repeatable value in [0, 1) for the place a window's wall quad starts: each storey of a
+// city lights its own windows, and the same city lights the same ones.
+float WindowHash(vec3 anchor) {
+    uvec3 q = uvec3(ivec3(floor(anchor * 8.0 + 0.5)));
+    uint h = q.x * 0x27d4eb2du + q.y * 0x165667b1u + q.z * 0x9e3779b9u;
+    h ^= h >> 16u;
+    h *= 0x7feb352du;
+    h ^= h >> 15u;
+    h *= 0x846ca68bu;
+    h ^= h >> 16u;
+    return float(h >> 8u) / 16777216.0;
+}
 uniform vec3 u_LightDir;   // towards the light
 uniform vec3 u_LightColor; // colour times intensity
 uniform vec3 u_AmbientSky;
@@ -103,15 +125,22 @@ float Shadow(vec3 n) {
 const char* const kLitMain = R"(
 void main() {
     vec4 albedo = v_Color * _Color;
-    float glow = 0.0;
+    float glow = _NightGlow * _NightLight;
+    vec3 windowLight = vec3(0.0);
 #ifdef SM_TEXTURED
     vec4 texel = texture(_MainTex, v_Uv);
     albedo *= texel;
     // An opaque material's texture may mark what is lit from inside (windows) by an alpha
     // below 1; with _WindowGlow it shines as the light fades, so a night city glows.
-    glow = (1.0 - texel.a) * _WindowGlow * clamp(1.0 - _LightIntensity, 0.0, 1.0);
+    float pane = 1.0 - texel.a;
+    glow += pane * _WindowGlow * clamp(1.0 - _LightIntensity, 0.0, 1.0);
+    // A wall whose vertex alpha is 0 may light its windows at night, each as the hash of its
+    // quad's anchor says; a broken storey's pieces keep their alpha (over a half) and go dark.
+    float h = WindowHash(v_Anchor);
+    float lit = (1.0 - step(0.5, v_Color.a)) * step(h, _WindowsLit) * _NightLight;
+    windowLight = _WindowLight.rgb * (pane * lit * (0.6 + 0.8 * fract(h * 37.0)));
 #endif
-    vec3 emission = albedo.rgb * (_EmissionColor.rgb * _EmissionAmount + glow);
+    vec3 emission = albedo.rgb * (_EmissionColor.rgb * _EmissionAmount + glow) + windowLight;
 #ifdef SM_SURFACE
     Surface(albedo, emission);
 #endif
@@ -135,6 +164,7 @@ void main() {
     vec3 lit = albedo.rgb * light + emission;
     if (wet > 0.0)
         lit += WetSheen(n, wet);
+    lit *= vec3(mix(1.0, _NightShade, _NightLight));
     o_Color = vec4(mix(lit, _FogColor.rgb, Fog()), albedo.a * _Opacity);
 }
 )";
@@ -204,8 +234,10 @@ uniform vec4 _Color;
 uniform sampler2D _MainTex;
 uniform float _Hardness;
 uniform float _Lumps;
+uniform float _NightLight;
+uniform float _NightOnly; // 1: shown only at night (a lamp's halo)
 void main() {
-    vec4 c = v_Color * _Color;
+    vec4 c = v_Color * _Color * mix(1.0, _NightLight, _NightOnly);
 #ifdef SM_TEXTURED
     c *= texture(_MainTex, v_Uv);
 #endif
@@ -289,10 +321,14 @@ ShaderSource Lit() {
                       {"_FogRange", Vec4(0)},
                       {"_LightIntensity", 1.0f},
                       {"_Opacity", 1.0f},
+                      {"_NightGlow", 0.0f},
+                      {"_NightShade", 1.0f},
                       {"_Snow", 0.0f},
                       {"_WeatherCover", 0.0f},
                       {"_Wetness", 0.0f},
-                      {"_WindowGlow", 0.0f}})};
+                      {"_WindowGlow", 0.0f},
+                      {"_WindowLight", Vec4(0)},
+                      {"_WindowsLit", 0.0f}})};
 }
 
 ShaderSource LitSurface(const std::string& surface, const PropertySet& defaults) {
@@ -314,6 +350,7 @@ ShaderSource Particle() {
                       {"_Hardness", 0.2f},
                       {"_LightIntensity", 1.0f},
                       {"_Lumps", 0.0f},
+                      {"_NightOnly", 0.0f},
                       {"_SceneLit", 0.0f}})};
 }
 

@@ -1,5 +1,6 @@
 #include "game/city/BuildingSpawner.h"
 
+#include "engine/render/MeshRenderer.h"
 #include "engine/scene/Engine.h"
 #include "game/city/BuildingBlock.h"
 #include "game/city/BuildingToSpawn.h"
@@ -91,7 +92,10 @@ void BuildingSpawner::OnCreate() {
     random.Seed(static_cast<uint32_t>(GetEngine().GetClock().NowTicks()));
     _buildingRand = random.Range(0, static_cast<int>(_buildings.size()));
     int stories = random.Range(_minStories, _maxStories);
-    float yaw = 15.0f * static_cast<float>(random.Range(0, 4));
+    // Turned so that the side wall the side-on camera sees is the one the key light (from the
+    // upper left) reaches: turned the other way, that wall gets no key light at all below
+    // 30 degrees and reads as a dark band down the facade.
+    float yaw = -15.0f * static_cast<float>(random.Range(0, 4));
     GameObject* storey = StoreyTemplate();
     if (!storey)
         return;
@@ -210,10 +214,27 @@ bool BuildingSpawner::Drop(size_t from) {
             SetWeight(*carrier, foot, from);
             break;
         }
+    for (size_t i = from; i < end; ++i)
+        LightsOut(i);
     Rigidbody* body = root->AddComponent<Rigidbody>();
     SetWeight(*body, from, end);
     body->SetVelocity(velocity);
     return true;
+}
+
+void BuildingSpawner::LightsOut(size_t i) {
+    const BuildingBlock* block = stack_[i].block.Get();
+    MeshRenderer* renderer = block ? block->GetGameObject().GetComponent<MeshRenderer>() : nullptr;
+    std::shared_ptr<Material> lit = renderer ? renderer->SharedMaterial() : nullptr;
+    if (!lit || lit == dark_)
+        return;
+    if (lit != lit_) {
+        lit_ = lit;
+        dark_ = std::make_shared<Material>(*lit);
+        dark_->SetName(lit->Name() + " (lights out)");
+        dark_->SetFloat("_WindowsLit", 0);
+    }
+    renderer->SetSharedMaterial(dark_);
 }
 
 void BuildingSpawner::SetWeight(Rigidbody& body, size_t from, size_t end) const {

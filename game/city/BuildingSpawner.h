@@ -4,8 +4,10 @@
 // it built, so that when a storey breaks, what stood on it (the storeys above, the roof and
 // the signs on them) can come down as one body without a search of the scene.
 
+#include "engine/render/Material.h"
 #include "engine/scene/GameObject.h"
 
+#include <memory>
 #include <vector>
 
 namespace sm {
@@ -90,9 +92,15 @@ private:
     void SetWeight(Rigidbody& body, size_t from, size_t end) const;
     /// The part of `block`, or the stack's size when it is none of this building's.
     size_t PartOf(const BuildingBlock& block) const;
+    /// Puts out the windows of part `i`: a falling storey would flicker, since the night's
+    /// window light is picked by where each window stands.
+    void LightsOut(size_t i);
 
     std::vector<Part> stack_; ///< bottom first
     std::vector<Load> loads_;
+    /// The storeys' material (`lit_`) with no windows lit, shared by this building's falling
+    /// parts.
+    std::shared_ptr<Material> lit_, dark_;
 };
 
 } // namespace sm

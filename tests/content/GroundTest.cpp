@@ -5,6 +5,7 @@
 
 #include "content/Billboards.h"
 #include "content/Outskirts.h"
+#include "content/StreetLamps.h"
 #include "content/Streets.h"
 
 #include <functional>
@@ -239,6 +240,39 @@ TEST(Outskirts, LandRoundTheCityRoadsOnItsStreetLinesAndARiverBelowIt) {
             EXPECT_NEAR(p[v].y, l.ground - l.riverDepth, 1e-4f) << "the water lies low";
 }
 
+// A row of lamps (or a few side by side) is one mesh: posts on the atlas, heads that shine at
+// night and a halo round each head, every lamp standing on the ground within the row.
+TEST(StreetLamps, ARowStandsItsLampsEvenlyAlongItWithAHeadAndAHaloEach) {
+    struct Case {
+        const char* name;
+        StreetLampRow row;
+        int perRow;
+    };
+    const Case cases[] = {
+        {"side-on street", {.length = 84, .spacing = 7}, 13},
+        {"spacing past the end", {.length = 30, .spacing = 7}, 5},
+        {"one at each end", {.length = 10, .spacing = 10}, 2},
+        {"grid streets", {.length = 28, .spacing = 7, .rows = 4, .rowSpacing = 8}, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(StreetLampCount(c.row), c.perRow);
+        const size_t lamps = size_t(c.perRow * c.row.rows);
+        auto mesh = MakeStreetLamps(c.row);
+        ASSERT_EQ(mesh->SubMeshCount(), 3);
+        // The head's glass: four sides and a bottom; the halo: two crossed quads.
+        EXPECT_EQ(mesh->TriangleCount(kLampHeadSubMesh), lamps * 10);
+        EXPECT_EQ(mesh->TriangleCount(kLampHaloSubMesh), lamps * 4);
+        std::set<std::pair<long, long>> posts;
+        for (const Vec3& p : mesh->Positions()) {
+            EXPECT_GE(p.y, -1e-4f);
+            EXPECT_LE(std::abs(p.x), c.row.length * 0.5f + c.row.halo);
+            if (p.y < 1e-4f)
+                posts.insert({std::lround(p.x), std::lround(p.z)});
+        }
+        EXPECT_EQ(posts.size(), lamps) << "each post on the ground at its own place";
+    }
+}
+
 TEST(Ground, RefusesLayoutsItCannotBuild) {
     const std::pair<const char*, std::function<void()>> cases[] = {
         {"no frames",
@@ -268,6 +302,14 @@ TEST(Ground, RefusesLayoutsItCannotBuild) {
         {"a block with no kerb",
          [] {
              MakeCityBlockTile({7, 1.25f, 0, 1});
+         }},
+        {"lamps further apart than their row",
+         [] {
+             MakeStreetLamps({10, 12});
+         }},
+        {"a lamp row of no length",
+         [] {
+             MakeStreetLamps({0, 1});
          }},
         {"a strip of no length", [] { MakeStreetStrip(0, 5); }},
         {"a strip too long", [] { MakeStreetStrip(5000, 5); }},

@@ -3,6 +3,7 @@
 
 #include "MeshChecks.h"
 
+#include "content/Facade.h"
 #include "content/Fracture.h"
 #include "content/Storeys.h"
 
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <functional>
 #include <set>
+#include <tuple>
 
 namespace sm::test {
 namespace {
@@ -188,6 +190,44 @@ TEST(Storey, TheSeedPlacesTheDetailsRepeatably) {
             looks.push_back(look);
     }
     EXPECT_GT(looks.size(), 2u) << "balconies move with the seed";
+}
+
+// The night light picks a window by the point its wall quad ends on (each triangle's last
+// vertex): both shade rows of a bay must end on the same point, or a window would light in
+// halves; only the intact walls may light, never a piece.
+TEST(Storey, EachBayOfAWallEndsItsTrianglesOnOnePointAndOnlyIntactWallsLight) {
+    for (const StoreySpec& spec : Specs()) {
+        SCOPED_TRACE(Describe(spec));
+        FacadeMap map(spec);
+        auto mesh = MakeStoreyBody(spec).mesh;
+        const auto& p = mesh->Positions();
+        const auto& c = mesh->Colors();
+        std::set<std::tuple<int, int>> bays;
+        size_t lighting = 0;
+        for (const Triangle& t : AllTriangles(*mesh)) {
+            bool lights = c[t.a].a < 0.5f;
+            ASSERT_EQ(c[t.b].a < 0.5f, lights);
+            ASSERT_EQ(c[t.c].a < 0.5f, lights);
+            if (!lights)
+                continue;
+            ++lighting;
+            std::optional<Wall> wall = FacadeMap::WallFacing(FaceNormal(*mesh, t));
+            ASSERT_TRUE(wall.has_value()) << "only walls light";
+            const Vec3& end = p[t.c];
+            EXPECT_NEAR(end.y, map.ShadeHeight(), 1e-5f);
+            float along = map.Along(*wall, end) / map.BayWidth(*wall);
+            EXPECT_NEAR(along, std::round(along), 1e-4f) << "on a bay's left edge";
+            bays.insert({int(*wall), int(std::lround(along))});
+        }
+        size_t expected = 0;
+        for (Wall w : {Wall::Front, Wall::Right, Wall::Back, Wall::Left})
+            expected += size_t(map.Bays(w));
+        EXPECT_EQ(bays.size(), expected) << "every bay of every wall";
+        EXPECT_EQ(lighting, expected * 4) << "two rows of two triangles a bay";
+        for (const Fragment& f : FractureStorey(spec, 20, 5))
+            for (const Color& k : f.mesh->Colors())
+                ASSERT_GE(k.a, 0.5f) << "a piece never lights";
+    }
 }
 
 } // namespace

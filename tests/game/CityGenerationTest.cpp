@@ -219,7 +219,8 @@ TEST_F(CityGenFixture, EveryBuildingIsAChainOfOneStoreyTemplateAtOneYaw) {
             templates.insert(b.storeys.at(0)->Name());
         }
         EXPECT_EQ(storeys, c.storeys);
-        EXPECT_EQ(yaws, (std::set<float>{0, 15, 30, 45})) << "the spawner's own turn ignored";
+        // Turned by 0, -15, -30 or -45 degrees about the vertical.
+        EXPECT_EQ(yaws, (std::set<float>{0, 315, 330, 345})) << "the spawner's own turn ignored";
         EXPECT_EQ(templates.size(), 2u);
     }
 }
@@ -229,7 +230,8 @@ TEST_F(CityGenFixture, SpawnersWithinOneClockTickBuildAlikeFromItsLowBits) {
     Random ref(4242);
     const std::string name = ref.Range(0, 2) ? "StoreyB" : "StoreyA";
     const size_t storeys = size_t(ref.Range(1, 5));
-    const float yaw = 15.0f * float(ref.Range(0, 4));
+    const int turns = ref.Range(0, 4);
+    const float yaw = turns == 0 ? 0.0f : 360.0f - 15.0f * float(turns);
 
     LoadAt(5, Doc(Buildings(6, R"("_maxStories": 5)")), ticks, 0);
     for (BuildingSpawner* spawner : S().FindObjectsOfType<BuildingSpawner>()) {

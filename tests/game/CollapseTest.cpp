@@ -4,6 +4,8 @@
 
 #include "GameFixture.h"
 
+#include "engine/render/MeshRenderer.h"
+
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/city/BuildingBlock.h"
@@ -123,6 +125,26 @@ TEST_F(CollapseFixture, WhatStoodOnABrokenStoreyFallsAsOneBodyAndBreaksWhereItLa
     Frames(1);
     for (const BuildingBlock* b : stack)
         EXPECT_EQ(Part(*b).GetComponent<Rigidbody>(), nullptr) << "no body left carrying nothing";
+}
+
+// The night's window light is picked by where each window stands, so a falling storey's would
+// flicker: the parts that fall put their windows out, all in one material, and what still
+// stands keeps its own.
+TEST_F(CollapseFixture, WhatFallsPutsOutItsWindowsAndWhatStandsKeepsThem) {
+    Build();
+    auto material = [&](size_t i) {
+        return stack[i]->GetGameObject().GetComponent<MeshRenderer>()->SharedMaterial();
+    };
+    const std::shared_ptr<Material> lit = material(0);
+    stack[1]->Shatter(0);
+    EXPECT_EQ(material(0), lit) << "the ground floor still stands";
+    for (size_t i : {2u, 3u}) {
+        SCOPED_TRACE(i);
+        ASSERT_NE(material(i), lit);
+        EXPECT_EQ(material(i)->GetFloat("_WindowsLit", -1), 0.0f);
+        EXPECT_EQ(material(i), material(2)) << "one material for the building's falling parts";
+    }
+    EXPECT_EQ(lit->GetFloat("_WindowsLit", -1), -1.0f) << "the shared material is untouched";
 }
 
 TEST_F(CollapseFixture, AStoreyBrokenInAFallingBodySplitsIt) {

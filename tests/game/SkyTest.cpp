@@ -460,5 +460,83 @@ TEST_F(SkyFixture, ACopiedSkyPointsAtItsOwnLightAndEffects) {
         << "the template is left as it was";
 }
 
+// ---- the night's own lights -------------------------------------------------------------------
+
+float NightLight(Engine& engine) {
+    return engine.Service<RenderService>()->Globals().GetFloat("_NightLight", -1);
+}
+
+std::string NightScene() {
+    std::string scene = SkyScene();
+    const std::string end = "}]}]}";
+    return scene.substr(0, scene.size() - end.size()) +
+           R"(}, {"type": "NightLights", "_sky": "Sky", "_dayIntensity": 0.65,
+                  "_nightIntensity": 0.45, "_fadeRate": 2}]}]})";
+}
+
+// Lit windows, lamps and car lights come with the dark and only with it: a scene opens on its
+// weather's share at once, and a change of weather fades it over half a second.
+TEST_F(SkyFixture, NightLightsFollowTheWeathersDarkAndFadeWhenItChanges) {
+    struct Case {
+        const char* name;
+        int weather;
+        float night;
+    };
+    const Case cases[] = {{"day", 0, 0},
+                          {"snow", 1, 0},
+                          {"night", 2, 1},
+                          {"storm, dusky", 3, 0.25f},
+                          {"drizzle", 4, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine.Prefs().SetInt("Weather", c.weather);
+        engine.Prefs().SetInt("City", 0);
+        Load(NightScene());
+        Frames(1);
+        EXPECT_NEAR(NightLight(engine), c.night, 1e-4f);
+    }
+    engine.Prefs().SetInt("Weather", 2);
+    Load(NightScene());
+    Frames(1);
+    Sky().SetScene(0);
+    Frames(15);
+    EXPECT_NEAR(NightLight(engine), 0.5f, 0.02f) << "a quarter second fades half of it";
+    Frames(15);
+    EXPECT_NEAR(NightLight(engine), 0.0f, 1e-4f);
+    Sky().SetScene(2);
+    Frames(60);
+    EXPECT_NEAR(NightLight(engine), 1.0f, 1e-4f);
+}
+
+TEST_F(SkyFixture, NightLightsWithoutASkyOrBoundsToFadeBetweenAreRefused) {
+    auto replace = [](std::string s, const std::string& from, const std::string& to) {
+        s.replace(s.find(from), from.size(), to);
+        return s;
+    };
+    const std::string good = NightScene();
+    const std::vector<BadCase> cases = {
+        {"no sky", replace(good, R"("_sky": "Sky")", R"("_sky": null)"), {"_sky", "SkyChanger"}},
+        {"day darker than night",
+         replace(good, R"("_dayIntensity": 0.65)", R"("_dayIntensity": 0.4)"),
+         {"_dayIntensity", "above _nightIntensity"}},
+        {"no fade", replace(good, R"("_fadeRate": 2)", R"("_fadeRate": 0)"), {"_fadeRate"}},
+    };
+    ExpectRefused(cases, [&](const std::string& text) { Load(text); });
+}
+
+// The game's own sky: of the five weathers a city offers, only its night lights the city.
+TEST_F(GameFixture, TheMainSceneLightsItsNightOnlyAtNight) {
+    engine.Prefs().SetInt("City", 0);
+    engine.SetScene(data->LoadScene(engine, "Main"));
+    SkyChanger& sky = *S().Find("Sky")->GetComponent<SkyChanger>();
+    for (int weather = 0; weather < 5; ++weather) {
+        SCOPED_TRACE(sky._weatherTypes[size_t(sky.EntryFor(weather))]._weatherName);
+        sky.SetScene(weather);
+        Frames(60);
+        bool night = sky._weatherTypes[size_t(sky.EntryFor(weather))]._weatherName == "Night";
+        EXPECT_NEAR(NightLight(engine), night ? 1.0f : 0.0f, 1e-4f);
+    }
+}
+
 } // namespace
 } // namespace sm::test
