@@ -137,8 +137,8 @@ void main() {
     // A wall whose vertex alpha is 0 may light its windows at night, each as the hash of its
     // quad's anchor says; a broken storey's pieces keep their alpha (over a half) and go dark.
     float h = WindowHash(v_Anchor);
-    float lit = (1.0 - step(0.5, v_Color.a)) * step(h, _WindowsLit) * _NightLight;
-    windowLight = _WindowLight.rgb * (pane * lit * (0.6 + 0.8 * fract(h * 37.0)));
+    float on = (1.0 - step(0.5, v_Color.a)) * step(h, _WindowsLit) * _NightLight;
+    windowLight = _WindowLight.rgb * (pane * on * (0.6 + 0.8 * fract(h * 37.0)));
 #endif
     vec3 emission = albedo.rgb * (_EmissionColor.rgb * _EmissionAmount + glow) + windowLight;
 #ifdef SM_SURFACE
