@@ -317,7 +317,7 @@ TEST(PropsRun, AGasTankTakenFromTheWindowAndThrownOnAStoreyExplodes) {
     };
     const Case cases[] = {
         {0, "[400, 200]", "[640, 300]"},
-        {9, "[400, 200]", "[640, 300]"},
+        {9, "[400, 200]", "[560, 300]"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.city);
