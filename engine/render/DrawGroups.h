@@ -19,6 +19,7 @@
 
 namespace sm {
 
+// An item the camera sees, with what it is drawn by and its distance along the view.
 struct Queued {
     size_t item;
     ShaderProgram* program;

@@ -40,7 +40,8 @@ public:
     void Register(const std::string& name, ShaderSource source);
     bool Has(const std::string& name) const { return shaders_.count(name) != 0; }
 
-    // Nullptr (logged once) for an unknown shader or one that fails to build.
+    /// Nullptr (logged once) for an unknown shader or one that fails to build; `found` is set
+    /// to the shader's entry whenever the name is known.
     ShaderProgram* Program(const std::string& name, unsigned variant, const ShaderEntry** found);
 
     std::unique_ptr<ShaderProgram> Compile(const std::string& name, const ShaderSource& source,
