@@ -1,4 +1,12 @@
 #pragma once
+// Where things are in engine/physics. This world is the boundary: PhysicsTypes.h and
+// LayerTable.h are all it speaks, and only internal/ sees the library (WorldImpl.h: the
+// library's objects and our records; Shapes, PairTable, BulletMath). Its sources by job:
+// PhysicsWorld.cpp (the step), Bodies, Colliders, Forces, Joints, Wheels, Queries, Contacts
+// (events after the step), Resting (freezing what has come to rest) and BareWorld (a bare
+// copy for measuring). The scene side: PhysicsSystem (a scene's world and step) and the
+// components Rigidbody, Collider and PhysicsJoint.
+//
 // One rigid-body world per scene, spoken to in handles. A replay or a reloaded scene builds a
 // fresh world: two fresh worlds fed the same calls give the same run, a reused one does not.
 //

@@ -83,8 +83,9 @@ void PhysicsWorld::Impl::SettleResting() {
             Wake(static_cast<uint32_t>(frozen.rigid->getUserIndex()));
     }
 
-    // The same walk lists what stays awake, with where it now stands, for the objects to
-    // follow, and counts it for the peak.
+    // Then one walk over the moving bodies freezes those that have come to rest and lists
+    // what stays awake, with where it now stands, for the objects to follow, and counts it
+    // for the peak.
     const btAlignedObjectArray<btRigidBody*>& moving = world->getNonStaticRigidBodies();
     moved.clear();
     for (int i = 0; i < moving.size(); ++i) {

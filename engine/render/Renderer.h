@@ -1,4 +1,16 @@
 #pragma once
+// Where things are in engine/render. The low layer (plain values and GL, no scenes): this
+// renderer and its frame in Renderer.cpp, whose parts each have a file: ShaderVariants (the
+// shaders materials name, built per variant), GlStateCache (program, material and winding
+// set only when they change), MaterialBinding (a material's values onto its program),
+// Shadows (fitting the key light's view), DrawGroups (queueing, sorting and grouping items
+// into calls), Batching (small items' vertices moved into one buffer), PostProcessing (the
+// offscreen scene, bloom and compositing). Beside it: GlContext and Window (where frames go),
+// GpuResources and RenderTarget (GPU copies and offscreen targets), Mesh, Material, Texture,
+// ShaderSources, Particles and Strips. The scene layer: RenderSystem (a scene's drawing, its
+// frame order), the components (Camera, MeshRenderer, Lighting, Effects), RenderResources
+// (resources by generator) and UiPainter (the interface).
+//
 // Draws one camera's frame from a flat list of draw items: sky and background first, then
 // opaque items (grouped by shader and material, front to back), then transparent ones (back
 // to front). Items are culled against the camera's frustum and layer mask. Render settings
@@ -95,6 +107,9 @@ struct FrameStats {
 /// Indices of the items the camera sees (layer mask and frustum), in list order. Items
 /// without a mesh or material are never visible.
 std::vector<size_t> CullItems(const CameraView& camera, std::span<const DrawItem> items);
+
+/// Complete enough to draw (mesh and material), on a layer the mask draws.
+bool OnCameraLayers(const DrawItem& item, uint32_t cullingMask);
 
 /// World-space bounds of an item (its mesh bounds moved by its matrix).
 Bounds WorldBounds(const DrawItem& item);

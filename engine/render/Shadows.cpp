@@ -64,4 +64,51 @@ std::optional<Mat4> FitDirectionalShadow(const Vec3& direction, const Bounds& re
     return projection * lightView;
 }
 
+std::optional<ShadowView> FitShadow(const CameraView& camera, std::span<const DrawItem> items,
+                                    const std::vector<size_t>& visible,
+                                    const DirectionalLight& light, const RenderSettings& settings) {
+    std::optional<Bounds> receivers;
+    for (size_t i : visible) {
+        if (items[i].material->IsTransparent())
+            continue;
+        Bounds b = WorldBounds(items[i]);
+        if (receivers)
+            receivers->Encapsulate(b);
+        else
+            receivers = b;
+    }
+    if (!receivers)
+        return std::nullopt;
+    // Only what lies within the shadow distance of the camera receives shadows.
+    auto corners = FrustumCorners(camera, settings.shadowDistance);
+    Bounds slice = Bounds::FromMinMax(corners[0], corners[0]);
+    for (const Vec3& c : corners)
+        slice.Encapsulate(c);
+    Vec3 lo = glm::max(receivers->Min(), slice.Min());
+    Vec3 hi = glm::min(receivers->Max(), slice.Max());
+    if (glm::any(glm::greaterThan(lo, hi)))
+        return std::nullopt;
+
+    std::vector<size_t> casters;
+    std::vector<Bounds> casterBounds;
+    for (size_t i = 0; i < items.size(); ++i) {
+        const DrawItem& item = items[i];
+        if (!item.castShadows || !OnCameraLayers(item, camera.cullingMask) ||
+            item.material->IsTransparent())
+            continue;
+        casters.push_back(i);
+        casterBounds.push_back(WorldBounds(item));
+    }
+    std::optional<Mat4> fit =
+        FitDirectionalShadow(light.direction, Bounds::FromMinMax(lo, hi), casterBounds);
+    if (!fit)
+        return std::nullopt;
+    ShadowView view{*fit, {}};
+    Frustum lightFrustum = Frustum::FromClipMatrix(*fit);
+    for (size_t k = 0; k < casters.size(); ++k)
+        if (lightFrustum.Intersects(casterBounds[k]))
+            view.casters.push_back(casters[k]);
+    return view;
+}
+
 } // namespace sm

@@ -3,10 +3,12 @@
 
 #include "engine/core/Math.h"
 #include "engine/render/CameraView.h"
+#include "engine/render/Renderer.h"
 
 #include <array>
 #include <optional>
 #include <span>
+#include <vector>
 
 namespace sm {
 
@@ -20,5 +22,18 @@ std::array<Vec3, 8> FrustumCorners(const CameraView& camera, float distance);
 /// nothing to cover or the direction is zero.
 std::optional<Mat4> FitDirectionalShadow(const Vec3& direction, const Bounds& receivers,
                                          std::span<const Bounds> casters);
+
+// The shadow map's view, before anything is drawn into it.
+struct ShadowView {
+    Mat4 lightMatrix{1};
+    std::vector<size_t> casters; ///< items inside the light's view
+};
+
+/// The light's view over the opaque items the camera sees (`visible`) within the settings'
+/// shadow distance, and every opaque caster on the camera's layers inside it. Nothing when
+/// no such receiver is in view.
+std::optional<ShadowView> FitShadow(const CameraView& camera, std::span<const DrawItem> items,
+                                    const std::vector<size_t>& visible,
+                                    const DirectionalLight& light, const RenderSettings& settings);
 
 } // namespace sm

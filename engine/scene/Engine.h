@@ -1,4 +1,10 @@
 #pragma once
+// Where things are in engine/scene: Object (identity and the handle table behind Ref<T>, over
+// engine/core/SlotMap.h), GameObject and Transform (the hierarchy), Component and
+// ComponentType (behaviour and what each class overrides), Fields (level-data fields and
+// named methods), Scene (objects, templates, scheduled calls and routines, systems), Routine
+// (coroutines), OrderedSlots (ordered lists with constant-time removal) and this Engine.
+//
 // The engine: time, the shared random generator, engine-wide services, the current scene and
 // the main loop.
 //

@@ -1,14 +1,16 @@
 #pragma once
 // Identity of every scene object and component, and the handle table behind Ref<T>.
 //
-// Handles are slot-map ids: an index and a generation. Destroying an object frees its slot and
-// bumps the generation, so every handle to it tests false from then on. The table is shared by
-// the whole process: a handle kept in a static field across a scene reload (or across engines
-// in a test run) then simply tests false instead of pointing at freed memory.
+// Handles are slot-map ids (engine/core/SlotMap.h): an index and a generation. Destroying an
+// object frees its slot and bumps the generation, so every handle to it tests false from then
+// on. The table is shared by the whole process: a handle kept in a static field across a scene
+// reload (or across engines in a test run) then simply tests false instead of pointing at
+// freed memory.
+
+#include "engine/core/SlotMap.h"
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 namespace sm {
 
@@ -40,22 +42,14 @@ public:
     static ObjectId Add(Object* object);
     static void Remove(ObjectId id);
     static Object* Resolve(ObjectId id) {
-        auto& slots = Slots();
-        if (id.index >= slots.size())
-            return nullptr;
-        const Slot& s = slots[id.index];
-        return s.generation == id.generation ? s.object : nullptr;
+        Object* const* object = Table().Find(id.index, id.generation);
+        return object ? *object : nullptr;
     }
     /// Objects alive now (for leak checks in tests).
-    static size_t LiveCount();
+    static size_t LiveCount() { return Table().Size(); }
 
 private:
-    struct Slot {
-        Object* object = nullptr;
-        uint32_t generation = 1;
-    };
-    static std::vector<Slot>& Slots();
-    static std::vector<uint32_t>& FreeList();
+    static SlotMap<Object*>& Table();
 };
 
 } // namespace sm

@@ -13,10 +13,10 @@
 // pairs of all that left in between are swept from the pair cache at once. The library sweeps
 // the whole cache twice for each object it removes.
 
+#include "engine/core/SlotMap.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/internal/BulletMath.h"
 #include "engine/physics/internal/PairTable.h"
-#include "engine/physics/internal/SlotMap.h"
 
 #include <btBulletDynamicsCommon.h>
 
@@ -175,10 +175,10 @@ struct PhysicsWorld::Impl {
     std::unique_ptr<btRigidBody> anchor; // what joints to the world hold to
 
     LayerTable layers;
-    physics::SlotMap<physics::BodyRecord> bodies;
-    physics::SlotMap<physics::ColliderRecord> colliders;
-    physics::SlotMap<physics::JointRecord> joints;
-    physics::SlotMap<physics::WheelRecord> wheels;
+    SlotMap<physics::BodyRecord> bodies;
+    SlotMap<physics::ColliderRecord> colliders;
+    SlotMap<physics::JointRecord> joints;
+    SlotMap<physics::WheelRecord> wheels;
     physics::PairTable touching; // pairs touching after the last step
     uint32_t stepCount = 0;
     std::vector<float> libraryStepMs; // per Step, the library's own part
