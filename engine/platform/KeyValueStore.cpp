@@ -14,6 +14,10 @@
 #include <unistd.h>
 #include <utility>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace sm {
 namespace {
 
@@ -348,6 +352,11 @@ bool KeyValueStore::Save() {
         Report(error);
         return false;
     }
+#ifdef __EMSCRIPTEN__
+    // A browser's files live in memory: the page keeps the store's folder in its storage
+    // (IndexedDB), to which the replaced file is copied now, whole.
+    EM_ASM(Module.keepStoredFiles());
+#endif
     failing_ = false;
     return true;
 }
