@@ -9,6 +9,9 @@ set_target_properties(smithereens PROPERTIES SUFFIX ".html")
 target_link_options(smithereens PRIVATE
     -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=134217728 -sMAXIMUM_MEMORY=2147483648
+    # SDL's sound reaches for emscripten's helper that resumes it at the first tap or key
+    # (a file: CMake cannot pass a $ through untouched)
+    -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/web/sdl-helpers.json
     -sENVIRONMENT=web -sFORCE_FILESYSTEM=1 -lidbfs.js -sMINIFY_HTML=0 # (its minifier is not in Debian)
     "SHELL:--shell-file ${CMAKE_SOURCE_DIR}/web/shell.html"
     # (SHELL: keeps CMake from folding the repeated flag into one)

@@ -49,7 +49,20 @@ CASES = [
         "at_least": {"weaponsFired/Bomb": 1, "explosions": 1},
         "screenshot": None,
     },
+    {
+        # The game as a player gets it (the window's own loop, sound, stored choices), then
+        # the page loaded again without the choice: it must come back from the browser's
+        # storage.
+        "name": "the game played, its city kept across a reload",
+        "query": {"city": "3"},
+        "until_frames": 30,
+        "reload": {},
+        "stored": {"City": 3},
+        "screenshot": None,
+    },
 ]
+
+STORE_FILE = "/home/web_user/.config/smithereens/prefs.json"
 
 MEASURES = [
     {"city": "0", "script": "bench/demolition-scripts/layout-0.json"},
@@ -153,15 +166,21 @@ class Browser:
         shutil.rmtree(self.profile, ignore_errors=True)
 
 
-def run_page(browser, base, query):
-    """Opens the page with `query` and waits for its run to end: the page's state."""
+def run_page(browser, base, query, until_frames=None):
+    """Opens the page with `query` and waits for its run to end (or to have drawn
+    `until_frames` frames): the page's state."""
     address = base + "/?" + "&".join(f"{k}={v}" for k, v in query.items())
     started = time.monotonic()
+    # The page's own size, whatever the headless window's frame takes from it.
+    browser.call("Emulation.setDeviceMetricsOverride", {
+        "width": SIZE[0], "height": SIZE[1], "deviceScaleFactor": 1, "mobile": False},
+        session=True)
     browser.call("Page.navigate", {"url": address}, session=True)
     while time.monotonic() - started < HANG_SECONDS:
         state = browser.evaluate("JSON.stringify(window.smithereens || null)")
         state = json.loads(state) if state else None
-        if state and (state["report"] is not None or state["error"] is not None):
+        if state and (state["report"] is not None or state["error"] is not None or
+                      (until_frames and state["frames"] >= until_frames)):
             state["address"] = address
             return state
         time.sleep(0.5)
@@ -228,8 +247,14 @@ def screenshot(browser):
 def check(case, state, picture):
     """What is wrong with a case's run; empty when nothing is."""
     report = state["report"]
-    if state["error"] is not None or report is None:
+    if state["error"] is not None:
         return [f"the page reported: {state['error']}"]
+    if "until_frames" in case:
+        if state["frames"] < case["until_frames"]:
+            return [f"{state['frames']} frames drawn, expected {case['until_frames']}"]
+        return [] if png_colours(picture) >= 2 else ["the canvas is one flat colour"]
+    if report is None:
+        return ["no report"]
     problems = []
     if report.get("frames") != case["frames"]:
         problems.append(f"frames {report.get('frames')}, expected {case['frames']}")
@@ -268,9 +293,21 @@ def main():
                                   "firstFrameMs": state.get("firstFrameMs")}), flush=True)
             return 0
         for case in CASES:
-            state = run_page(browser, base, case["query"])
-            picture = screenshot(browser) if state["report"] is not None else b""
+            state = run_page(browser, base, case["query"], case.get("until_frames"))
+            picture = screenshot(browser) if state["error"] is None else b""
             problems = check(case, state, picture)
+            if not problems and "reload" in case:
+                again = run_page(browser, base, case["reload"], case.get("until_frames"))
+                stored = browser.evaluate(
+                    f"(() => {{ try {{ return FS.readFile('{STORE_FILE}', {{encoding: 'utf8'}}); }}"
+                    " catch (e) { return null; } })()")
+                kept = json.loads(stored) if stored else {}
+                if again["error"] is not None:
+                    problems.append(f"after the reload the page reported: {again['error']}")
+                for key, value in case["stored"].items():
+                    if kept.get(key) != value:
+                        problems.append(f"after the reload the store holds {key}="
+                                        f"{kept.get(key)}, expected {value}")
             report = state["report"] or {}
             print(f"{case['name']}: {state['address']}\n"
                   f"    {report.get('frames')} frames, {report.get('blocksShattered')} storeys "

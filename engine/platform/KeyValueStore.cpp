@@ -105,7 +105,9 @@ std::string MakeDirectories(const fs::path& directory) {
     fs::path current;
     for (const auto& part : directory) {
         current /= part;
-        if (::mkdir(current.c_str(), 0700) != 0 && errno != EEXIST) {
+        // A folder already there is fine however mkdir says so (a browser's file system
+        // answers EINVAL for its root).
+        if (::mkdir(current.c_str(), 0700) != 0 && errno != EEXIST && !fs::is_directory(current)) {
             return ErrnoText("cannot create", current);
         }
     }
