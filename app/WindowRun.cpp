@@ -161,6 +161,10 @@ void WindowRun::ApplyAppWishes() {
 }
 
 int WindowRun::Run() {
+    // Each call runs the frames the options give, the first of them at the default duration.
+    frame_ = 0;
+    dt_ = kFirstFrameSeconds;
+    last_ = WallClock::now();
     while (Step()) {
     }
     return Finish();

@@ -36,7 +36,8 @@ public:
     /// options give are done, then writes the recording if one is kept. Returns the exit
     /// status; throws std::runtime_error when the recording cannot be written.
     int Run();
-    /// One frame of Run(): false, with nothing done, once the run is over.
+    /// One frame of Run() (the browser calls it without Run(), for the whole session): false,
+    /// with nothing done, once the run is over.
     bool Step();
     /// Ends the run as Run() does after its last frame: writes the recording, returns the
     /// exit status.
@@ -64,8 +65,10 @@ private:
     bool closed_ = false;
     using WallClock = std::chrono::steady_clock;
     WallClock::time_point last_ = WallClock::now();
-    float dt_ = 1.0f / 60.0f; // the first frame has no frame before it to measure
-    int64_t frame_ = 0;
+    /// The first frame has no frame before it to measure.
+    static constexpr float kFirstFrameSeconds = 1.0f / 60.0f;
+    float dt_ = kFirstFrameSeconds;
+    int64_t frame_ = 0; // of this Run(), or of the browser's calls
 };
 
 } // namespace sm::app
