@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <tuple>
 
 namespace sm::app {
@@ -16,9 +17,22 @@ template <class T> T Number(const std::string& flag, const std::string& text) {
     return value;
 }
 
+/// A decimal number as from_chars reads one, which the browser's C++ library (libc++ 14)
+/// cannot do for floating point: digits with an optional sign, point and exponent, read in
+/// the C locale the game never leaves.
+double Decimal(const std::string& flag, const std::string& text) {
+    const bool plain = !text.empty() &&
+                       text.find_first_not_of("0123456789.eE+-") == std::string::npos &&
+                       text[0] != '+';
+    char* end = nullptr;
+    const double value = plain ? std::strtod(text.c_str(), &end) : 0;
+    if (!plain || end != text.c_str() + text.size())
+        throw UsageError(flag + " expects a number, not \"" + text + "\"");
+    return value;
+}
+
 double Seconds(const std::string& flag, const std::string& text) {
-    // from_chars for floating point is complete in this standard library.
-    double v = Number<double>(flag, text);
+    double v = Decimal(flag, text);
     if (!std::isfinite(v) || v < 0)
         throw UsageError(flag + " expects a duration of 0 seconds or more, not \"" + text + "\"");
     return v;

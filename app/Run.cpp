@@ -139,13 +139,14 @@ void RefuseAfterEnd(const char* option, const TimedFiles& due, double end) {
 
 } // namespace
 
-HeadlessRun::HeadlessRun(Options options, std::function<void(Engine&)> extra)
+HeadlessRun::HeadlessRun(Options options, std::function<void(Engine&)> extra, ContextMaker drawInto)
     : script_(ScriptOf(options)), options_(WithRecording(std::move(options), script_)),
-      screenshots_(options_), reportsDue_(options_.reportsAt) {
+      screenshots_(options_), reportsDue_(options_.reportsAt), drawInto_(std::move(drawInto)) {
     if (options_.frames < 0 && options_.seconds < 0 && script_.frameMicros.empty())
         throw UsageError("a headless run needs --frames N, --seconds S or a recorded script");
     if (screenshots_.Wanted() && options_.noRender)
         throw UsageError("screenshots need drawing: leave out --no-render");
+    totalFrames_ = TotalFrames();
     const double end = EndTime();
     RefuseAfterEnd("--screenshot-at", screenshots_.Due(), end);
     RefuseAfterEnd("--report-at", reportsDue_, end);
@@ -201,15 +202,16 @@ float HeadlessRun::FrameDt(int64_t frame) const {
 
 double HeadlessRun::EndTime() const {
     double end = 0;
-    for (int64_t i = 0, n = TotalFrames(); i < n; ++i)
+    for (int64_t i = 0, n = totalFrames_; i < n; ++i)
         end += FrameDt(i);
     return end;
 }
 
 void HeadlessRun::StartDrawing() {
     try {
-        engine_.Service<RenderService>()->Attach(
-            GlContext::CreateHeadless({{options_.width, options_.height}}));
+        const IVec2 size(options_.width, options_.height);
+        engine_.Service<RenderService>()->Attach(drawInto_ ? drawInto_(size)
+                                                           : GlContext::CreateHeadless({size}));
     } catch (const std::runtime_error& e) {
         if (screenshots_.Wanted())
             throw std::runtime_error(std::string("cannot draw for the screenshots: ") + e.what());
@@ -270,23 +272,31 @@ void HeadlessRun::FeedEvents(double until) {
 }
 
 Json HeadlessRun::Run() {
-    int64_t total = TotalFrames();
-    const RenderService& drawing = *engine_.Service<RenderService>();
-    for (frames_ = 0; frames_ < total && !engine_.App().QuitRequested();) {
-        float dt = FrameDt(frames_);
-        // Scripts, pictures and reports keep the run's own clock, which a pause does not stop.
-        FeedEvents(engine_.GetTime().RealTime() + dt);
-        engine_.Frame(dt);
-        ++frames_;
-        if (!measureStart_ && options_.measureFrom >= 0 &&
-            engine_.GetTime().RealTime() + 1e-9 >= options_.measureFrom)
-            measureStart_.emplace(engine_.FrameCpuMs().size(), engine_.FixedStepCpuMs().size());
-        screenshots_.AfterFrame(engine_.GetTime().RealTime(), drawing);
-        WriteDueReports(false);
-        if (floor_)
-            floor_->AfterFrame(engine_);
+    while (Step()) {
     }
-    screenshots_.AtEnd(drawing);
+    return Finish();
+}
+
+bool HeadlessRun::Step() {
+    if (frames_ >= totalFrames_ || engine_.App().QuitRequested())
+        return false;
+    float dt = FrameDt(frames_);
+    // Scripts, pictures and reports keep the run's own clock, which a pause does not stop.
+    FeedEvents(engine_.GetTime().RealTime() + dt);
+    engine_.Frame(dt);
+    ++frames_;
+    if (!measureStart_ && options_.measureFrom >= 0 &&
+        engine_.GetTime().RealTime() + 1e-9 >= options_.measureFrom)
+        measureStart_.emplace(engine_.FrameCpuMs().size(), engine_.FixedStepCpuMs().size());
+    screenshots_.AfterFrame(engine_.GetTime().RealTime(), *engine_.Service<RenderService>());
+    WriteDueReports(false);
+    if (floor_)
+        floor_->AfterFrame(engine_);
+    return true;
+}
+
+Json HeadlessRun::Finish() {
+    screenshots_.AtEnd(*engine_.Service<RenderService>());
     if (!options_.audioOut.empty())
         WriteMix();
     WriteDueReports(true);

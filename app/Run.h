@@ -8,6 +8,7 @@
 #include "app/TimedFiles.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/core/Log.h"
+#include "engine/render/GlContext.h"
 #include "engine/scene/Engine.h"
 
 #include <filesystem>
@@ -44,9 +45,18 @@ void SetUpEngine(Engine& engine, const Options& options, bool headless,
 /// std::runtime_error when a screenshot cannot be written.
 class HeadlessRun {
 public:
-    explicit HeadlessRun(Options options, std::function<void(Engine&)> extra = {});
+    /// Makes the context a run draws into, of the run's size; throws std::runtime_error.
+    using ContextMaker = std::function<std::unique_ptr<GlContext>(IVec2 size)>;
+
+    /// Draws through EGL surfaceless unless `drawInto` is given (a browser's canvas).
+    explicit HeadlessRun(Options options, std::function<void(Engine&)> extra = {},
+                         ContextMaker drawInto = {});
     /// Runs every frame and returns the report.
     Json Run();
+    /// One frame of Run(): false, with nothing done, once every frame has run.
+    bool Step();
+    /// Ends the run as Run() does after its last frame and returns the report.
+    Json Finish();
     /// Why --audio-out could not be written ("" when it was, or was not asked for).
     const std::string& AudioOutError() const { return audioOutError_; }
     Engine& GetEngine() { return engine_; }
@@ -79,6 +89,8 @@ private:
     std::string audioOutError_;
     /// Frames and fixed steps timed before --measure-from's game time, once it is reached.
     std::optional<std::pair<size_t, size_t>> measureStart_;
+    ContextMaker drawInto_;
+    int64_t totalFrames_ = 0;
     size_t nextEvent_ = 0;
     int64_t frames_ = 0;
 };

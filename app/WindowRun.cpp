@@ -14,8 +14,6 @@ namespace sm::app {
 
 namespace {
 
-using WallClock = std::chrono::steady_clock;
-
 /// Longest frame the game is advanced by: after a stall (a dragged window, a breakpoint)
 /// the world slows down rather than jumping.
 constexpr float kMaxFrameSeconds = 0.1f;
@@ -163,36 +161,49 @@ void WindowRun::ApplyAppWishes() {
 }
 
 int WindowRun::Run() {
-    GlContext& context = *engine_->Service<RenderService>()->Context();
-    double endTime = options_.seconds >= 0 ? options_.seconds : -1;
-    WallClock::time_point last = WallClock::now();
-    float dt = 1.0f / 60.0f; // the first frame has no frame before it to measure
-    for (int64_t frame = 0; !closed_ && !engine_->App().QuitRequested(); ++frame) {
-        if (options_.frames >= 0 && frame >= options_.frames)
-            break;
-        if (endTime >= 0 && engine_->GetTime().RealTime() >= endTime - 1e-9)
-            break;
-        SDL_Event e;
-        while (SDL_PollEvent(&e))
-            Handle(e);
-        if (closed_)
-            break;
-        ApplyAppWishes();
-        // Whole microseconds, which a recording keeps exactly.
-        uint32_t micros = FrameMicros(dt);
-        engine_->Frame(FrameSeconds(micros));
-        if (recorder_)
-            recorder_->EndFrame(micros);
-        context.Present();
-
-        int rate = engine_->App().TargetFrameRate();
-        if (rate > 0)
-            std::this_thread::sleep_until(last + std::chrono::duration_cast<WallClock::duration>(
-                                                     std::chrono::duration<double>(1.0 / rate)));
-        WallClock::time_point now = WallClock::now();
-        dt = std::min(std::chrono::duration<float>(now - last).count(), kMaxFrameSeconds);
-        last = now;
+    // Each call runs the frames the options give, the first of them at the default duration.
+    frame_ = 0;
+    dt_ = kFirstFrameSeconds;
+    last_ = WallClock::now();
+    while (Step()) {
     }
+    return Finish();
+}
+
+bool WindowRun::Step() {
+    if (closed_ || engine_->App().QuitRequested())
+        return false;
+    if (options_.frames >= 0 && frame_ >= options_.frames)
+        return false;
+    if (options_.seconds >= 0 && engine_->GetTime().RealTime() >= options_.seconds - 1e-9)
+        return false;
+    SDL_Event e;
+    while (SDL_PollEvent(&e))
+        Handle(e);
+    if (closed_)
+        return false;
+    ApplyAppWishes();
+    // Whole microseconds, which a recording keeps exactly.
+    uint32_t micros = FrameMicros(dt_);
+    engine_->Frame(FrameSeconds(micros));
+    if (recorder_)
+        recorder_->EndFrame(micros);
+    engine_->Service<RenderService>()->Context()->Present();
+    ++frame_;
+#ifndef __EMSCRIPTEN__
+    // A browser calls each frame back at the display's pace; nothing may wait in it.
+    int rate = engine_->App().TargetFrameRate();
+    if (rate > 0)
+        std::this_thread::sleep_until(last_ + std::chrono::duration_cast<WallClock::duration>(
+                                                  std::chrono::duration<double>(1.0 / rate)));
+#endif
+    WallClock::time_point now = WallClock::now();
+    dt_ = std::min(std::chrono::duration<float>(now - last_).count(), kMaxFrameSeconds);
+    last_ = now;
+    return true;
+}
+
+int WindowRun::Finish() {
     if (recorder_)
         recorder_->Write();
     return 0;

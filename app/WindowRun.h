@@ -9,6 +9,7 @@
 #include "engine/render/Window.h"
 #include "engine/scene/Engine.h"
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -35,6 +36,12 @@ public:
     /// options give are done, then writes the recording if one is kept. Returns the exit
     /// status; throws std::runtime_error when the recording cannot be written.
     int Run();
+    /// One frame of Run() (the browser calls it without Run(), for the whole session): false,
+    /// with nothing done, once the run is over.
+    bool Step();
+    /// Ends the run as Run() does after its last frame: writes the recording, returns the
+    /// exit status.
+    int Finish();
     /// Handles one event as the loop would (tests feed events through here).
     void Handle(const SDL_Event& event);
     bool Closed() const { return closed_; }
@@ -56,6 +63,12 @@ private:
     std::optional<Recorder> recorder_;
     std::optional<bool> screenKeptAwake_;
     bool closed_ = false;
+    using WallClock = std::chrono::steady_clock;
+    WallClock::time_point last_ = WallClock::now();
+    /// The first frame has no frame before it to measure.
+    static constexpr float kFirstFrameSeconds = 1.0f / 60.0f;
+    float dt_ = kFirstFrameSeconds;
+    int64_t frame_ = 0; // of this Run(), or of the browser's calls
 };
 
 } // namespace sm::app

@@ -1,5 +1,6 @@
 // smithereens: the game in a window, or a headless run (see --help).
 
+#include "app/BrowserRun.h"
 #include "app/Options.h"
 #include "app/Run.h"
 #include "app/WindowRun.h"
@@ -98,6 +99,11 @@ int Main(const std::vector<std::string>& args, const std::filesystem::path& exe)
         std::printf("smithereens %s\n", SMITHEREENS_VERSION);
         return 0;
     }
+#ifdef __EMSCRIPTEN__
+    // The browser calls the frames back once this has returned.
+    RunInBrowser(o);
+    return 0;
+#endif
     if (o.headless)
         return Headless(o);
     try {

@@ -9,7 +9,9 @@
 #include <cstdarg>
 #include <cstdio>
 
+#ifndef __EMSCRIPTEN__
 #include <alsa/error.h>
+#endif
 
 namespace sm {
 namespace {
@@ -18,6 +20,13 @@ namespace {
 // 21 ms, short enough that a sound starts promptly after the game asks for it.
 constexpr size_t kBlockFrames = 1024;
 
+#ifdef __EMSCRIPTEN__
+// A browser's sound goes through Web Audio, which says nothing on stderr.
+class QuietAlsa {
+public:
+    QuietAlsa() {}
+};
+#else
 // libasound has one error handler for the whole process, and SDL's thread that lists devices
 // swaps it too (to silence its own search), so the handler set here may still be called after
 // the quiet time; then it says what the library's own would.
@@ -50,6 +59,7 @@ public:
     QuietAlsa(const QuietAlsa&) = delete;
     QuietAlsa& operator=(const QuietAlsa&) = delete;
 };
+#endif
 
 // SDL's audio subsystem, reference-counted by SDL itself.
 class AudioSubsystem {

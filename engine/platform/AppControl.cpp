@@ -12,6 +12,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 extern char** environ;
 
 namespace sm {
@@ -115,6 +119,10 @@ bool SpawnLauncher::Launch(const std::vector<std::string>& argv) {
     if (argv.empty()) {
         return false;
     }
+#ifdef __EMSCRIPTEN__
+    log::Warning("cannot start " + argv[0] + ": a browser starts no programs");
+    return false;
+#else
     std::vector<char*> args;
     for (const auto& arg : argv) {
         args.push_back(const_cast<char*>(arg.c_str()));
@@ -139,6 +147,7 @@ bool SpawnLauncher::Launch(const std::vector<std::string>& argv) {
     }
     children_.push_back(pid);
     return true;
+#endif
 }
 
 void SpawnLauncher::Reap() {
@@ -165,7 +174,13 @@ bool AppControl::OpenUrl(const std::string& url) {
         log::Warning("refused to open a web address that is not a plain http or https address");
         return false;
     }
+#ifdef __EMSCRIPTEN__
+    // The page is the browser already: the address opens beside it.
+    EM_ASM({ window.open(UTF8ToString($0), '_blank', 'noopener'); }, url.c_str());
+    return true;
+#else
     return launcher_->Launch({"xdg-open", url});
+#endif
 }
 
 std::filesystem::path AppControl::PicturesFolder() const {

@@ -14,6 +14,10 @@
 #include <unistd.h>
 #include <utility>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace sm {
 namespace {
 
@@ -101,7 +105,9 @@ std::string MakeDirectories(const fs::path& directory) {
     fs::path current;
     for (const auto& part : directory) {
         current /= part;
-        if (::mkdir(current.c_str(), 0700) != 0 && errno != EEXIST) {
+        // A folder already there is fine however mkdir says so (a browser's file system
+        // answers EINVAL for its root).
+        if (::mkdir(current.c_str(), 0700) != 0 && errno != EEXIST && !fs::is_directory(current)) {
             return ErrnoText("cannot create", current);
         }
     }
@@ -348,6 +354,11 @@ bool KeyValueStore::Save() {
         Report(error);
         return false;
     }
+#ifdef __EMSCRIPTEN__
+    // A browser's files live in memory: the page keeps the store's folder in its storage
+    // (IndexedDB), to which the replaced file is copied now, whole.
+    EM_ASM(Module.keepStoredFiles());
+#endif
     failing_ = false;
     return true;
 }

@@ -1,9 +1,14 @@
 #pragma once
-// OpenGL through libepoxy, and move-only owners for every GL object the renderer makes.
-// Every owner must die while its context is current: the renderer that holds them is
-// destroyed before the GlContext it was made with.
+// OpenGL through libepoxy (WebGL 2 through emscripten's GLES 3.0 in the browser), and
+// move-only owners for every GL object the renderer makes. Every owner must die while its
+// context is current: the renderer that holds them is destroyed before the GlContext it was
+// made with.
 
+#ifdef __EMSCRIPTEN__
+#include <GLES3/gl3.h>
+#else
 #include <epoxy/gl.h>
+#endif
 
 #include <string>
 #include <utility>

@@ -4,7 +4,11 @@
 #include "engine/render/Window.h"
 
 #include <SDL2/SDL.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten/html5.h>
+#else
 #include <epoxy/egl.h>
+#endif
 
 #include <cstring>
 #include <stdexcept>
@@ -22,7 +26,13 @@ std::string GlContext::ShaderHeader() const {
 }
 
 bool GlContext::HasExtension(const char* name) const {
+#ifdef __EMSCRIPTEN__
+    // WebGL names its extensions without the "GL_" and offers them only once enabled.
+    const char* bare = std::strncmp(name, "GL_", 3) == 0 ? name + 3 : name;
+    return emscripten_webgl_enable_extension(emscripten_webgl_get_current_context(), bare);
+#else
     return epoxy_has_gl_extension(name);
+#endif
 }
 
 std::string GlContext::RendererName() const {
@@ -32,6 +42,7 @@ std::string GlContext::RendererName() const {
 
 namespace {
 
+#ifndef __EMSCRIPTEN__
 std::string EglErrorText() {
     char buf[32];
     std::snprintf(buf, sizeof buf, "EGL error 0x%04x", static_cast<unsigned>(eglGetError()));
@@ -127,14 +138,24 @@ private:
     EglContextOwner egl_;
     RenderTarget backbuffer_;
 };
+#endif
+
+// A browser's canvas offers WebGL 2, which is OpenGL ES 3.0.
+#ifdef __EMSCRIPTEN__
+constexpr GlApi kWindowApi = GlApi::Gles30;
+#else
+constexpr GlApi kWindowApi = GlApi::Core33;
+#endif
 
 class SdlGlContext final : public GlContext {
 public:
-    explicit SdlGlContext(Window& window) : GlContext(GlApi::Core33), window_(window) {
+    explicit SdlGlContext(Window& window) : GlContext(kWindowApi), window_(window) {
         context_.reset(SDL_GL_CreateContext(window.Native()));
         if (!context_)
-            throw std::runtime_error(std::string("cannot create an OpenGL 3.3 core context: ") +
-                                     SDL_GetError());
+            throw std::runtime_error(
+                std::string("cannot create an ") +
+                (kWindowApi == GlApi::Core33 ? "OpenGL 3.3 core" : "OpenGL ES 3.0") +
+                " context: " + SDL_GetError());
         MakeCurrent();
         SetVsync(window.WantsVsync());
     }
@@ -161,7 +182,12 @@ private:
 } // namespace
 
 std::unique_ptr<GlContext> GlContext::CreateHeadless(const HeadlessOptions& options) {
+#ifdef __EMSCRIPTEN__
+    (void)options;
+    throw std::runtime_error("a browser draws only into its canvas (no EGL surfaceless)");
+#else
     return std::make_unique<EglSurfacelessContext>(options);
+#endif
 }
 
 std::unique_ptr<GlContext> GlContext::CreateForWindow(Window& window) {

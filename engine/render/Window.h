@@ -1,6 +1,7 @@
 #pragma once
-// An SDL2 window for OpenGL 3.3 core drawing: resizable, high-DPI aware, optional vsync and
-// fullscreen. Its GL context comes from GlContext::CreateForWindow.
+// An SDL2 window for OpenGL 3.3 core drawing (in a browser, its canvas for WebGL 2): resizable,
+// high-DPI aware, optional vsync and fullscreen. Its GL context comes from
+// GlContext::CreateForWindow.
 
 #include "engine/core/Math.h"
 

@@ -43,7 +43,11 @@ void FieldCodec<SkyChanger::WeatherType>::Load(const Json& j, SkyChanger::Weathe
                                                LoadContext& ctx) {
     if (!j.is_object())
         ctx.Expected("a weather entry ({\"_topColour\": ..., \"_lightIntensity\": ...})", j);
-    for (auto& [key, value] : j.items()) {
+    for (auto& item : j.items()) {
+        // Named, not bound: the lambda below refers to both (a binding it could not name
+        // before clang 16, the browser build's compiler among them).
+        const std::string& key = item.key();
+        const Json& value = item.value();
         LoadContext::Scope s(ctx, key);
         bool known = false;
         ForEachField(out, [&](const char* name, auto& field) {
