@@ -183,6 +183,26 @@ bool AppControl::OpenUrl(const std::string& url) {
 #endif
 }
 
+bool AppControl::OfferDownload(const std::filesystem::path& file) {
+#ifdef __EMSCRIPTEN__
+    EM_ASM(
+        {
+            var path = UTF8ToString($0);
+            var link = document.createElement('a');
+            link.href = URL.createObjectURL(new Blob([FS.readFile(path)]));
+            link.download = path.split('/').pop();
+            link.click();
+            setTimeout(
+                function() { URL.revokeObjectURL(link.href); }, 1000);
+        },
+        file.c_str());
+    return true;
+#else
+    (void)file;
+    return false;
+#endif
+}
+
 std::filesystem::path AppControl::PicturesFolder() const {
     return picturesFolder_.empty() ? UserPicturesFolder() : picturesFolder_;
 }

@@ -85,6 +85,9 @@ public:
     /// pictures folder (UserPicturesFolder); empty when neither is known.
     std::filesystem::path PicturesFolder() const;
     void SetPicturesFolder(std::filesystem::path folder) { picturesFolder_ = std::move(folder); }
+    /// In a browser the page's file system is out of the player's reach, so a file saved for
+    /// them is handed over as a download: true then. A desktop keeps it where it was written.
+    bool OfferDownload(const std::filesystem::path& file);
 
 private:
     std::unique_ptr<ProgramLauncher> launcher_;

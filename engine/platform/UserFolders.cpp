@@ -15,6 +15,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
+#ifndef __EMSCRIPTEN__ // a browser starts no programs
 /// Closes the file descriptor it holds when it goes.
 class Descriptor {
 public:
@@ -90,6 +91,7 @@ bool ExitedCleanly(pid_t child) {
             return false;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
+#endif
 
 std::optional<fs::path> AbsoluteHome() {
     const char* home = std::getenv("HOME");
@@ -117,6 +119,10 @@ std::optional<fs::path> ConfiguredPictures(const std::optional<fs::path>& home) 
 } // namespace
 
 std::optional<std::string> ProgramOutput(const std::vector<std::string>& argv, size_t maxBytes) {
+#ifdef __EMSCRIPTEN__
+    (void)argv, (void)maxBytes;
+    return std::nullopt;
+#else
     if (argv.empty())
         return std::nullopt;
     int ends[2];
@@ -142,6 +148,7 @@ std::optional<std::string> ProgramOutput(const std::vector<std::string>& argv, s
     if (!read || !clean)
         return std::nullopt;
     return text;
+#endif
 }
 
 fs::path UserPicturesFolder() {

@@ -109,6 +109,8 @@ std::string PhotoMode::Write(const Image& picture) {
         fs::remove(file, ec);
         return "Photo not saved: " + error;
     }
+    if (GetEngine().App().OfferDownload(file))
+        return "Photo saved as " + file.filename().string() + " in your downloads";
     return "Photo saved to " + file.string();
 }
 
