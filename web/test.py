@@ -44,9 +44,9 @@ CASES = [
     },
     {
         "name": "a bomb on the grid city",
-        "query": {"script": "web/scripts/bomb-a-storey.json", "seconds": "4", "city": "9"},
+        "query": {"script": "web/scripts/bomb-the-grid.json", "seconds": "4", "city": "9"},
         "frames": 240,
-        "at_least": {"weaponsFired/Bomb": 1, "explosions": 1},
+        "at_least": {"weaponsFired/Bomb": 1, "explosions": 1, "blocksShattered": 1},
         "screenshot": None,
     },
     {

@@ -15,6 +15,7 @@
 //   TextureFilter, TextureWrap
 // An object value may leave keys out: they keep what the field held.
 
+#include "engine/data/KeyCheck.h"
 #include "engine/render/Material.h"
 #include "engine/render/Particles.h"
 #include "engine/render/Renderer.h"
@@ -102,17 +103,15 @@ void LoadStruct(const Json& j, S& out, LoadContext& ctx,
                 const std::vector<StructMember<S>>& members, const char* what) {
     if (!j.is_object())
         ctx.Expected(what, j);
+    std::vector<std::string_view> names;
+    for (const auto& m : members)
+        names.push_back(m.name);
+    CheckKeys(j, ctx, names);
     S value = out;
     for (const auto& [key, v] : j.items()) {
         LoadContext::Scope scope(ctx, key);
         auto it = std::find_if(members.begin(), members.end(),
                                [&name = key](const StructMember<S>& m) { return name == m.name; });
-        if (it == members.end()) {
-            std::string names;
-            for (const auto& m : members)
-                names += (names.empty() ? "" : ", ") + std::string(m.name);
-            ctx.Fail("one of " + names + ", not \"" + key + "\"");
-        }
         it->load(v, value, ctx);
     }
     out = std::move(value);

@@ -88,6 +88,10 @@ TEST_F(LevelDataKeys, EveryReaderNamesAnUnknownKeyWithTheKeysAllowed) {
         {"clip generator call", scene(R"({"resources": {"Hiss": {"kind": "clip",
              "generator": "recipeFile", "file": "sounds/hiss.json", "loop": true}}})"),
          "test.json", "/resources/Hiss/loop", Unknown("loop", "kind, generator, file")},
+        {"particle emitter shape", scene(R"({"objects": [{"name": "P", "components": [
+             {"type": "ParticleSystem", "shape": {"type": "Sphere", "radios": 1}}]}]})"),
+         "test.json", "/objects/0/components/0/shape/radios",
+         Unknown("radios", "type, radius, angle, boxSize, fromShell")},
         {"script event", script(R"([{"t": 1, "do": "tap", "at": [1, 1], "speed": 3}])"), "s.json",
          "/0/speed", Unknown("speed", "t, do, at, world, name, by")},
         {"recorded session", script(R"({"events": [], "sede": 2})"), "s.json", "/sede",
