@@ -2,12 +2,9 @@
 
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/Engine.h"
+#include "game/ui/StoredChoices.h"
 
 namespace sm {
-
-namespace {
-constexpr const char* kBackgroundKey = "Background";
-} // namespace
 
 void BackgroundScenery::Describe(Fields<BackgroundScenery>& f) {
     f.Field("_background", &BackgroundScenery::_background);
@@ -18,7 +15,7 @@ void BackgroundScenery::OnStart() {
 }
 
 void BackgroundScenery::OnUpdate() {
-    int chosen = GetEngine().Prefs().GetInt(kBackgroundKey, 0);
+    int chosen = GetEngine().Prefs().GetInt(StoredChoices::kBackgroundKey, 0);
     if (chosen == shownFor_)
         return;
     shownFor_ = chosen;

@@ -4,6 +4,7 @@
 #include "engine/render/RenderService.h"
 #include "engine/scene/Engine.h"
 #include "game/frame/Tally.h"
+#include "game/ui/StoredChoices.h"
 
 #include <type_traits>
 
@@ -118,7 +119,7 @@ void SkyChanger::OnCreate() {
         _skyMat = sky->GetMaterial();
     // Shown even when it is the entry the index starts at: skipping it as "already shown"
     // would leave that weather with a black sky light and none of its colours.
-    Show(EntryFor(GetEngine().Prefs().GetInt("Weather", 0)));
+    Show(EntryFor(GetEngine().Prefs().GetInt(StoredChoices::kWeatherKey, 0)));
 }
 
 int SkyChanger::EntryFor(int index) const {

@@ -7,8 +7,6 @@
 namespace sm {
 
 namespace {
-constexpr const char* kWeatherKey = "Weather";
-constexpr const char* kBackgroundKey = "Background";
 constexpr const char* kMainTex = "_MainTex";
 } // namespace
 

@@ -15,6 +15,10 @@ class UiImage;
 
 class StoredChoices {
 public:
+    /// The store's keys of the choices, for whatever else follows them.
+    static constexpr const char* kWeatherKey = "Weather";
+    static constexpr const char* kBackgroundKey = "Background";
+
     explicit StoredChoices(Menu& menu) : menu_(menu) {}
 
     /// At the scene's start: the stored weather and background chosen again (and written
