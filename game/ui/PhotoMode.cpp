@@ -68,7 +68,11 @@ fs::path PhotoMode::CreatePhotoFile(const fs::path& folder, const std::tm& when,
     std::strftime(stamp, sizeof stamp, "%Y-%m-%d-%H-%M-%S", &when);
     const std::string stem = std::string("smithereens-") + stamp;
     for (int n = 1;; ++n) {
-        const fs::path file = folder / (stem + (n > 1 ? "-" + std::to_string(n) : "") + ".png");
+        // Appended piece by piece: GCC 12's Release build warns (-Wrestrict) on "-" + string.
+        std::string name = stem;
+        if (n > 1)
+            name.append("-").append(std::to_string(n));
+        const fs::path file = folder / (name + ".png");
         errno = 0;
         // "x": made here or not at all, so an older photo is never written over.
         if (FILE* made = std::fopen(file.c_str(), "wbx")) {
