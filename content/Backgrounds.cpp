@@ -408,8 +408,10 @@ void RegisterBackgrounds(LevelData& data) {
         BackgroundStyle style = ReadStyle(a);
         IVec2 size = ReadSize(a, Vec2(1024, 512));
         auto seed = uint32_t(a.Count("seed", 1, 0, INT_MAX));
-        auto texture =
-            std::make_shared<Texture>(size.x, size.y, PaintBackground(style, size, seed));
+        // Painted once for a restart and the next load; each load gets a texture of its own.
+        auto pixels = ctx.Kept<std::vector<uint8_t>>(
+            "background\n" + args.dump(), [&] { return PaintBackground(style, size, seed); });
+        auto texture = std::make_shared<Texture>(size.x, size.y, *pixels);
         texture->SetName(a.Name());
         return std::shared_ptr<void>(texture);
     });
@@ -421,9 +423,10 @@ void RegisterBackgrounds(LevelData& data) {
         Color top = a.Get("top", Color(0.23f, 0.49f, 0.85f, 1));
         Color bottom = a.Get("bottom", Color(0.83f, 0.9f, 0.96f, 1));
         float radius = a.Get("radius", 12.0f);
-        return std::shared_ptr<void>(std::make_shared<Sprite>(
-            a.Name(), size.x, size.y,
-            PaintBackgroundPreview(style, size, seed, top, bottom, radius)));
+        auto pixels = ctx.Kept<std::vector<uint8_t>>("backgroundPreview\n" + args.dump(), [&] {
+            return PaintBackgroundPreview(style, size, seed, top, bottom, radius);
+        });
+        return std::shared_ptr<void>(std::make_shared<Sprite>(a.Name(), size.x, size.y, *pixels));
     });
 }
 

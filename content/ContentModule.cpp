@@ -222,7 +222,9 @@ void RegisterContent(LevelData& data) {
                          key + "\"");
             }
         Args a(args, ctx, {});
-        return Named(MakeCityAtlas(), a);
+        // Drawn once for a restart and the next load; each load gets a texture of its own.
+        auto atlas = ctx.Kept<Texture>("cityAtlas", [] { return *MakeCityAtlas(); });
+        return Named(std::make_shared<Texture>(*atlas), a);
     });
     RegisterStoreys(data);
     RegisterSigns(data);

@@ -24,6 +24,16 @@ sm::Engine& FuzzEngine() {
 
 } // namespace
 
+// The main scene is loaded once before any input: the generators' output (the fractured
+// storeys, the synthesised sounds) is then kept, as for a restart in the game, and an input's
+// time goes to what it changes rather than to a first load that alone takes most of the
+// timeout in this build.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    sm::Engine& engine = FuzzEngine();
+    engine.SetScene(engine.Service<sm::LevelData>()->LoadScene(engine, "Main"));
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     sm::Engine& engine = FuzzEngine();
     const std::string text(reinterpret_cast<const char*>(data), size);

@@ -37,7 +37,7 @@ private:
 /// a fault inside a recipe written in place carries the recipe's own path on from `key`.
 template <class Make> std::shared_ptr<void> MakeClip(LoadContext& ctx, const char* key, Make make) {
     try {
-        return std::static_pointer_cast<void>(std::make_shared<AudioClip>(make()));
+        return std::const_pointer_cast<void>(std::static_pointer_cast<const void>(make()));
     } catch (const AudioError& e) {
         LoadContext::Scope scope(ctx, key);
         std::string what = e.what();
@@ -87,17 +87,26 @@ SoundOutput& InstallAudio(Engine& engine, LevelData& data, AudioOutput output) {
             LoadContext::Scope at(ctx, "name");
             FieldCodec<std::string>::Load(args["name"], name, ctx);
         }
-        return MakeClip(ctx, "recipe", [&] { return SynthesizeRecipe(args["recipe"], name); });
+        const Json& recipe = args["recipe"];
+        return MakeClip(ctx, "recipe", [&] {
+            return ctx.Kept<AudioClip>(name + "\n" + recipe.dump(),
+                                       [&] { return SynthesizeRecipe(recipe, name); });
+        });
     });
     data.RegisterGenerator("clip", "recipeFile", [&data](const Json& args, LoadContext& ctx) {
         CheckKeys(args, ctx, {"kind", "generator", "file"});
         auto file = DataFile(data, args, ctx);
-        return MakeClip(ctx, "file", [&] { return LoadRecipe(file); });
+        return MakeClip(ctx, "file", [&] {
+            const std::string text = ReadRecipeFile(file);
+            return ctx.Kept<AudioClip>(file.string() + "\n" + text,
+                                       [&] { return SynthesizeRecipeFile(text, file); });
+        });
     });
     data.RegisterGenerator("clip", "wav", [&data](const Json& args, LoadContext& ctx) {
         CheckKeys(args, ctx, {"kind", "generator", "file"});
         auto file = DataFile(data, args, ctx);
-        return MakeClip(ctx, "file", [&] { return LoadWav(file); });
+        return MakeClip(ctx, "file",
+                        [&] { return std::make_shared<const AudioClip>(LoadWav(file)); });
     });
     return sound;
 }

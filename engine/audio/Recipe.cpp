@@ -332,11 +332,15 @@ AudioClip SynthesizeRecipe(const Json& json, std::string fallbackName) {
     return Synthesize(ParseRecipe(json, std::move(fallbackName)));
 }
 
-AudioClip LoadRecipe(const std::filesystem::path& file) {
-    const std::string shown = file.string();
+std::string ReadRecipeFile(const std::filesystem::path& file) {
     std::string text, problem;
     if (!ReadDocumentFile(file, text, problem))
-        throw AudioError(shown + ": cannot open (expected " + problem + ")");
+        throw AudioError(file.string() + ": cannot open (expected " + problem + ")");
+    return text;
+}
+
+AudioClip SynthesizeRecipeFile(const std::string& text, const std::filesystem::path& file) {
+    const std::string shown = file.string();
     try {
         Json json;
         try {
@@ -348,6 +352,10 @@ AudioClip LoadRecipe(const std::filesystem::path& file) {
     } catch (const AudioError& e) {
         throw AudioError(shown, e);
     }
+}
+
+AudioClip LoadRecipe(const std::filesystem::path& file) {
+    return SynthesizeRecipeFile(ReadRecipeFile(file), file);
 }
 
 } // namespace sm

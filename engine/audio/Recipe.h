@@ -120,7 +120,12 @@ AudioClip Synthesize(const Recipe& recipe);
 /// ParseRecipe then Synthesize.
 AudioClip SynthesizeRecipe(const nlohmann::json& json, std::string fallbackName);
 
-/// Reads a recipe file (named after its stem unless it has a "name"). Errors name the file.
+/// A recipe file's text. Throws AudioError naming the file.
+std::string ReadRecipeFile(const std::filesystem::path& file);
+/// Checks and renders the text of a recipe file (named after the file's stem unless it has a
+/// "name"). Errors name the file.
+AudioClip SynthesizeRecipeFile(const std::string& text, const std::filesystem::path& file);
+/// ReadRecipeFile then SynthesizeRecipeFile.
 AudioClip LoadRecipe(const std::filesystem::path& file);
 
 } // namespace sm

@@ -14,6 +14,7 @@
 //     Resources.cpp           resources by name or by generator call, each made once
 //   SceneDump.cpp           the debug dump (Dump)
 //   KeyCheck.h              the unknown-key check every reader of level data uses
+//   KeptValues.h            what resource generators made, kept for the next load (Kept)
 //   JsonDocument.h          documents read as hostile input; JsonLayout.h, level data written
 //                           out for people to read
 //
@@ -37,6 +38,7 @@
 // for the same template name is made once per run and reused by later loads. Generators run
 // once every file is read; one may read another template's level data (TemplateDefinition of
 // its context: a generated one is made first), and is made again when what it read changed.
+// A resource generator may keep what it made for the next load through its context's Kept.
 // References name objects by path: "Canvas/Strip/Bomb" from the scene's roots; inside a
 // template, relative to the template's root ("." is the root itself); "@Bomb/Body" names an
 // object of a template. The field's class decides whether the object or one of its
@@ -49,6 +51,7 @@
 // main scene some 1,600), and a field registered as cloning (RegisterClones) may not name an
 // original that leads back to the component cloning it.
 
+#include "engine/data/KeptValues.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/Fields.h"
 
@@ -133,6 +136,7 @@ private:
     // What template generators made, by template name and call: a restart reloads the scene,
     // and a fractured city is worth keeping rather than cutting again.
     mutable std::map<std::string, GeneratedTemplate> generatedTemplates_;
+    mutable KeptValues kept_;
 };
 
 } // namespace sm

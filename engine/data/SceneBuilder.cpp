@@ -22,6 +22,7 @@ void SceneBuilder::Expect(bool ok, const std::string& what, const Json& value) {
 }
 
 void SceneBuilder::Build(const std::string& text, const std::string& file) {
+    data_.kept_.NextLoad();
     const Json& doc = Parse(text, file);
     Place top(*this, {file, {}});
     Expect(doc.is_object(), "a scene document (a JSON object)", doc);

@@ -26,6 +26,7 @@
 #include <string_view>
 #include <tuple>
 #include <type_traits>
+#include <typeinfo>
 #include <unordered_map>
 #include <utility>
 #include <variant>
@@ -100,6 +101,16 @@ public:
     /// The level data of a template that a file read so far defines (a template generator's
     /// output once it has run); fails where there is none.
     virtual const Json& TemplateDefinition(const std::string& name);
+    /// What `make` makes from `key` alone, kept from one load to the next (a restart loads the
+    /// scene again): made anew unless this load or the one before made it. Never to be
+    /// changed once made; a generator hands out a copy where what it returns may be changed.
+    template <class T, class Make>
+    std::shared_ptr<const T> Kept(const std::string& key, Make make) {
+        return std::static_pointer_cast<const T>(
+            KeptValue(std::string(typeid(T).name()) + "\n" + key, [&] {
+                return std::shared_ptr<const void>(std::make_shared<const T>(make()));
+            }));
+    }
 
     [[noreturn]] void Fail(const std::string& expected) const;
     /// Fails with "expected <what>, got <a short form of value>".
@@ -126,6 +137,13 @@ public:
     };
 
 protected:
+    /// Kept's store; a context that keeps nothing makes every value.
+    virtual std::shared_ptr<const void>
+    KeptValue(const std::string& /*key*/,
+              const std::function<std::shared_ptr<const void>()>& make) {
+        return make();
+    }
+
     std::string file_;
     std::vector<std::string> path_;
 };

@@ -2,6 +2,10 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/scene/GameObject.h"
 #include "tests/support/LoadErrors.h"
+#include "tests/support/TempDir.h"
+
+#include <algorithm>
+#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -47,6 +51,52 @@ TEST_F(AudioModuleFixture, ClipsComeFromRecipesInLevelDataAndFramesMixThem) {
     for (auto& s : engine.CurrentScene()->Systems())
         s->Report(report);
     EXPECT_EQ(report["audio"]["byClip"]["boom"], 1);
+}
+
+// A restart loads the scene again: its clips are the ones the last load made, not synthesised
+// anew, and a clip that loads stop naming is let go.
+TEST_F(AudioModuleFixture, ClipsAreKeptForTheNextLoadWhileLoadsStillUseThem) {
+    const auto clip = [&](const std::string& recipe) {
+        auto scene = Load(R"({"kind": "clip", "generator": "recipe", "recipe": )" + recipe + "}");
+        return scene->Find("S")->GetComponent<Speaker>()->_clip;
+    };
+    const std::string white = R"({"duration": 0.2, "layers": [{"noise": "white"}]})";
+    const std::string brown = R"({"duration": 0.2, "layers": [{"noise": "brown"}]})";
+    std::weak_ptr<const AudioClip> first = clip(white);
+    EXPECT_EQ(clip(white), first.lock()) << "the same recipe, loaded again";
+    EXPECT_NE(clip(brown), first.lock()) << "another recipe";
+    EXPECT_FALSE(first.expired()) << "kept while the load before this one used it";
+    clip(brown);
+    EXPECT_TRUE(first.expired()) << "two loads without it";
+}
+
+TEST(ClipFiles, AnEditedRecipeFileIsSynthesisedAgainAtTheNextLoad) {
+    test::TempDir dir;
+    std::filesystem::create_directories(dir.Path() / "sounds");
+    const auto write = [&](const char* noise) {
+        std::ofstream(dir.Path() / "sounds" / "hum.json")
+            << R"({"duration": 0.1, "layers": [{"noise": ")" << noise << R"("}]})";
+    };
+    Engine engine;
+    LevelData& data = LevelData::Install(engine, dir.Path());
+    InstallAudio(engine, data, AudioOutput::Null);
+    data.Register<Speaker>();
+    const auto load = [&] {
+        auto scene = data.LoadSceneText(
+            engine, "T",
+            R"({"resources": {"Hum": {"kind": "clip", "generator": "recipeFile", "file": "sounds/hum.json"}},
+                "objects": [{"name": "S", "components": [{"type": "Speaker", "_clip": "Hum"}]}]})",
+            "t.json");
+        return scene->Find("S")->GetComponent<Speaker>()->_clip;
+    };
+    write("white");
+    const ClipPtr before = load();
+    EXPECT_EQ(load(), before);
+    EXPECT_EQ(before->Name(), "hum");
+    write("brown");
+    const ClipPtr after = load();
+    EXPECT_NE(after, before);
+    EXPECT_FALSE(std::ranges::equal(after->Samples(), before->Samples()));
 }
 
 float Loudest(const std::vector<float>& samples) {

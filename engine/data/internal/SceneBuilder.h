@@ -82,6 +82,11 @@ public:
     std::shared_ptr<void> ResolveResource(std::string_view kind, const Json& value) override;
     const Json& TemplateDefinition(const std::string& name) override;
     int ResolveLayer(const Json& value) override;
+    std::shared_ptr<const void>
+    KeptValue(const std::string& key,
+              const std::function<std::shared_ptr<const void>()>& make) override {
+        return data_.kept_.Get(key, make);
+    }
 
 private:
     /// Moves the place to `where` for its lifetime: reading jumps from one definition to
