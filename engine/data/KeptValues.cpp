@@ -15,7 +15,7 @@ KeptValues::Get(const std::string& key, const std::function<std::shared_ptr<cons
     return value;
 }
 
-void KeptValues::NextLoad() {
+void KeptValues::LoadFinished() {
     lastLoad_ = std::move(thisLoad_);
     thisLoad_.clear();
 }

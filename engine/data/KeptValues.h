@@ -12,12 +12,13 @@ namespace sm {
 
 class KeptValues {
 public:
-    /// The value made from `key`, made by `make` unless this load or the one before made it.
+    /// The value made from `key`, made by `make` unless this load or the last finished one
+    /// made it.
     std::shared_ptr<const void> Get(const std::string& key,
                                     const std::function<std::shared_ptr<const void>()>& make);
-    /// A new load starts: what the last load used stays and the rest goes, so what is kept
-    /// never grows past what two loads used.
-    void NextLoad();
+    /// A load finished: what it used is kept for the next and the rest goes. A refused load
+    /// drops nothing, so that what a good load made survives a broken document in between.
+    void LoadFinished();
 
 private:
     std::map<std::string, std::shared_ptr<const void>> thisLoad_, lastLoad_;

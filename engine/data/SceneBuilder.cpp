@@ -22,7 +22,6 @@ void SceneBuilder::Expect(bool ok, const std::string& what, const Json& value) {
 }
 
 void SceneBuilder::Build(const std::string& text, const std::string& file) {
-    data_.kept_.NextLoad();
     const Json& doc = Parse(text, file);
     Place top(*this, {file, {}});
     Expect(doc.is_object(), "a scene document (a JSON object)", doc);
@@ -63,6 +62,7 @@ void SceneBuilder::Build(const std::string& text, const std::string& file) {
         CheckLoaded(*r);
     CheckCloneCycles();
     MakeUnreferencedResources();
+    data_.kept_.LoadFinished();
 }
 
 } // namespace sm

@@ -102,7 +102,7 @@ public:
     /// output once it has run); fails where there is none.
     virtual const Json& TemplateDefinition(const std::string& name);
     /// What `make` makes from `key` alone, kept from one load to the next (a restart loads the
-    /// scene again): made anew unless this load or the one before made it. Never to be
+    /// scene again): made anew unless this load or the last finished one made it. Never to be
     /// changed once made; a generator hands out a copy where what it returns may be changed.
     template <class T, class Make>
     std::shared_ptr<const T> Kept(const std::string& key, Make make) {

@@ -54,7 +54,8 @@ TEST_F(AudioModuleFixture, ClipsComeFromRecipesInLevelDataAndFramesMixThem) {
 }
 
 // A restart loads the scene again: its clips are the ones the last load made, not synthesised
-// anew, and a clip that loads stop naming is let go.
+// anew, a refused document in between loses none of them, and a clip that a finished load no
+// longer names is let go.
 TEST_F(AudioModuleFixture, ClipsAreKeptForTheNextLoadWhileLoadsStillUseThem) {
     const auto clip = [&](const std::string& recipe) {
         auto scene = Load(R"({"kind": "clip", "generator": "recipe", "recipe": )" + recipe + "}");
@@ -64,10 +65,11 @@ TEST_F(AudioModuleFixture, ClipsAreKeptForTheNextLoadWhileLoadsStillUseThem) {
     const std::string brown = R"({"duration": 0.2, "layers": [{"noise": "brown"}]})";
     std::weak_ptr<const AudioClip> first = clip(white);
     EXPECT_EQ(clip(white), first.lock()) << "the same recipe, loaded again";
+    EXPECT_THROW(Load(R"({"kind": "clip", "generator": "recipe"})"), LoadError);
+    EXPECT_THROW(data.LoadSceneText(engine, "T", "{", "t.json"), LoadError);
+    EXPECT_EQ(clip(white), first.lock()) << "after refused documents";
     EXPECT_NE(clip(brown), first.lock()) << "another recipe";
-    EXPECT_FALSE(first.expired()) << "kept while the load before this one used it";
-    clip(brown);
-    EXPECT_TRUE(first.expired()) << "two loads without it";
+    EXPECT_TRUE(first.expired()) << "a finished load without it";
 }
 
 TEST(ClipFiles, AnEditedRecipeFileIsSynthesisedAgainAtTheNextLoad) {
