@@ -1,22 +1,19 @@
 #include "engine/platform/AppControl.h"
 
 #include "engine/core/Log.h"
+#include "engine/platform/Spawn.h"
 #include "engine/platform/UserFolders.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 #endif
-
-extern char** environ;
 
 namespace sm {
 namespace {
@@ -123,25 +120,11 @@ bool SpawnLauncher::Launch(const std::vector<std::string>& argv) {
     log::Warning("cannot start " + argv[0] + ": a browser starts no programs");
     return false;
 #else
-    std::vector<char*> args;
-    for (const auto& arg : argv) {
-        args.push_back(const_cast<char*>(arg.c_str()));
-    }
-    args.push_back(nullptr);
-
-    // The child gets its own process group, so a Ctrl-C meant for the game does not also close
-    // the browser it opened, and a clean signal mask whatever this thread has blocked.
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setpgroup(&attr, 0);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
-    pid_t pid = 0;
-    const int error = posix_spawnp(&pid, args[0], nullptr, &attr, args.data(), environ);
-    posix_spawnattr_destroy(&attr);
-    if (error != 0) {
+    // A group of its own, so that a Ctrl-C meant for the game does not also close the browser
+    // it opened.
+    int error = 0;
+    const pid_t pid = StartProgram(argv, {.ownGroup = true}, error);
+    if (pid == 0) {
         log::Warning("cannot start " + argv[0] + ": " + std::strerror(error));
         return false;
     }

@@ -1,14 +1,12 @@
 #include "engine/platform/UserFolders.h"
 
+#include "engine/platform/Spawn.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace sm {
 namespace fs = std::filesystem;
@@ -35,35 +33,6 @@ public:
 
 private:
     int fd_;
-};
-
-/// How the child starts: no input, its output into `out`, its errors dropped, and a clean
-/// signal mask whatever this thread has blocked.
-class SpawnSetup {
-public:
-    explicit SpawnSetup(int out) {
-        posix_spawn_file_actions_init(&actions_);
-        posix_spawn_file_actions_addopen(&actions_, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_adddup2(&actions_, out, 1);
-        posix_spawn_file_actions_addopen(&actions_, 2, "/dev/null", O_WRONLY, 0);
-        posix_spawnattr_init(&attributes_);
-        sigset_t none;
-        sigemptyset(&none);
-        posix_spawnattr_setsigmask(&attributes_, &none);
-        posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGMASK);
-    }
-    SpawnSetup(const SpawnSetup&) = delete;
-    SpawnSetup& operator=(const SpawnSetup&) = delete;
-    ~SpawnSetup() {
-        posix_spawnattr_destroy(&attributes_);
-        posix_spawn_file_actions_destroy(&actions_);
-    }
-    const posix_spawn_file_actions_t* Actions() const { return &actions_; }
-    const posix_spawnattr_t* Attributes() const { return &attributes_; }
-
-private:
-    posix_spawn_file_actions_t actions_;
-    posix_spawnattr_t attributes_;
 };
 
 /// Reads `fd` to its end; false when it holds more than `maxBytes` or cannot be read.
@@ -123,23 +92,14 @@ std::optional<std::string> ProgramOutput(const std::vector<std::string>& argv, s
     (void)argv, (void)maxBytes;
     return std::nullopt;
 #else
-    if (argv.empty())
-        return std::nullopt;
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0)
         return std::nullopt;
     Descriptor readEnd(ends[0]), writeEnd(ends[1]);
-    std::vector<char*> args;
-    for (const std::string& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    pid_t child = 0;
-    {
-        const SpawnSetup setup(writeEnd.Get());
-        if (posix_spawnp(&child, args[0], setup.Actions(), setup.Attributes(), args.data(),
-                         environ) != 0)
-            return std::nullopt;
-    }
+    int error = 0;
+    const pid_t child = StartProgram(argv, {.output = writeEnd.Get(), .quiet = true}, error);
+    if (child == 0)
+        return std::nullopt;
     writeEnd.Close(); // the child holds its own: the read ends when the child is done
     std::string text;
     const bool read = ReadAll(readEnd.Get(), maxBytes, text);
