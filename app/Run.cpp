@@ -21,6 +21,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/ui/UiModule.h"
 #include "game/GameModule.h"
+#include "game/frame/Game.h"
 
 #include <algorithm>
 #include <cmath>
@@ -99,7 +100,7 @@ Options WithRecording(Options o, const Script& script) {
     }
     for (auto& [key, value] : script.prefs)
         o.prefs[key] = value;
-    if (auto city = script.prefs.find("City"); city != script.prefs.end())
+    if (auto city = script.prefs.find(Game::kCityKey); city != script.prefs.end())
         o.city = city->second;
     return o;
 }
@@ -117,7 +118,7 @@ void SetUpEngine(Engine& engine, const Options& o, bool headless,
     for (auto& [key, value] : o.prefs)
         engine.Prefs().SetInt(key, value);
     if (o.city)
-        engine.Prefs().SetInt("City", *o.city);
+        engine.Prefs().SetInt(Game::kCityKey, *o.city);
     if (!o.picturesDir.empty())
         engine.App().SetPicturesFolder(std::filesystem::absolute(o.picturesDir));
     InstallModules(engine, o.dataDir.empty() ? DefaultDataDir() : std::filesystem::path(o.dataDir),
@@ -329,7 +330,7 @@ Json HeadlessRun::Report() const {
     r["gameTime"] = e.GetTime().GameTime(); // what ran: less than the run's time when slowed
     r["runTime"] = e.GetTime().RealTime();
     r["seed"] = options_.seed;
-    r["city"] = e.Prefs().GetInt("City", 0);
+    r["city"] = e.Prefs().GetInt(Game::kCityKey, 0);
     const auto [framesBefore, stepsBefore] = measureStart_.value_or(std::pair<size_t, size_t>{});
     const std::vector<float> timed = Since(e.FrameCpuMs(), framesBefore);
     r["framesTimed"] = timed.size();

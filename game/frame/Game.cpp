@@ -22,7 +22,7 @@ void Game::OnCreate() {
 
 void Game::RestartLevel(int index) {
     CityController::_currentCity = index;
-    GetEngine().Prefs().SetInt("City", index);
+    GetEngine().Prefs().SetInt(kCityKey, index);
     GetEngine().LoadScene(GetScene().Name());
 }
 
@@ -38,7 +38,7 @@ void Game::EnableInput(bool enable) {
 }
 
 void CityController::OnStart() {
-    _currentCity = GetEngine().Prefs().GetInt("City", 0);
+    _currentCity = GetEngine().Prefs().GetInt(Game::kCityKey, 0);
     SetCity(GetScene());
 }
 

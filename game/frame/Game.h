@@ -14,6 +14,8 @@ class InputProcess;
 class Game : public Component {
 public:
     static constexpr const char* kTypeName = "Game";
+    /// The store's key of the city played, which a restart starts on.
+    static constexpr const char* kCityKey = "City";
 
     Ref<InputProcess> _inputProcess;
     /// The camera drag, switched with the input.

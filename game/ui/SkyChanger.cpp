@@ -3,6 +3,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderService.h"
 #include "engine/scene/Engine.h"
+#include "game/frame/Game.h"
 #include "game/frame/Tally.h"
 #include "game/ui/StoredChoices.h"
 
@@ -123,7 +124,7 @@ void SkyChanger::OnCreate() {
 }
 
 int SkyChanger::EntryFor(int index) const {
-    long long w = static_cast<long long>(index) + GetEngine().Prefs().GetInt("City", 0);
+    long long w = static_cast<long long>(index) + GetEngine().Prefs().GetInt(Game::kCityKey, 0);
     return w >= 0 && w < static_cast<long long>(_weatherTypes.size()) ? static_cast<int>(w) : 0;
 }
 
