@@ -76,7 +76,9 @@ struct SourceRenderer {
         for (size_t i = 0; i < frames; ++i) {
             const double t = static_cast<double>(i) / kRate;
             const double vibrato =
-                1.0 + tone.vibratoDepth * std::sin(kTwoPi * tone.vibratoRate * t);
+                tone.vibratoDepth == 0.0f
+                    ? 1.0
+                    : 1.0 + tone.vibratoDepth * std::sin(kTwoPi * tone.vibratoRate * t);
             const double step =
                 std::min(0.5, tone.freq.At(static_cast<float>(U(i))) * vibrato / kRate);
             out[i] = Wave(tone.wave, phase, step);
@@ -104,14 +106,19 @@ struct SourceRenderer {
 void ApplyFilter(const Filter& filter, std::vector<double>& x) {
     const double k = 1.0 / filter.q;
     double ic1 = 0.0, ic2 = 0.0;
+    // The coefficients follow the cutoff, worked out again only when it moves: most filters
+    // hold one cutoff, and its tangent per sample was a large part of a scene's first load.
+    double cutoff = -1.0, a1 = 0.0, a2 = 0.0, a3 = 0.0;
     for (size_t i = 0; i < x.size(); ++i) {
         const double u = static_cast<double>(i) / static_cast<double>(x.size());
-        const double cutoff =
-            std::min<double>(filter.cutoff.At(static_cast<float>(u)), 0.45 * kRate);
-        const double g = std::tan(std::numbers::pi * cutoff / kRate);
-        const double a1 = 1.0 / (1.0 + g * (g + k));
-        const double a2 = g * a1;
-        const double a3 = g * a2;
+        const double now = std::min<double>(filter.cutoff.At(static_cast<float>(u)), 0.45 * kRate);
+        if (now != cutoff) {
+            cutoff = now;
+            const double g = std::tan(std::numbers::pi * cutoff / kRate);
+            a1 = 1.0 / (1.0 + g * (g + k));
+            a2 = g * a1;
+            a3 = g * a2;
+        }
         const double v0 = x[i];
         const double v3 = v0 - ic2;
         const double v1 = a1 * ic1 + a2 * v3;
@@ -145,7 +152,9 @@ std::vector<double> RenderLayer(const RecipeLayer& layer) {
         if (layer.drive > 0.0f)
             x[i] = std::tanh(layer.drive * x[i]) * driveNorm;
         const double tremolo =
-            1.0 - layer.tremoloDepth * (0.5 - 0.5 * std::cos(kTwoPi * layer.tremoloRate * t));
+            layer.tremoloDepth == 0.0f
+                ? 1.0
+                : 1.0 - layer.tremoloDepth * (0.5 - 0.5 * std::cos(kTwoPi * layer.tremoloRate * t));
         x[i] *= layer.gain * layer.envelope.At(static_cast<float>(t)) * tremolo;
     }
     return x;
