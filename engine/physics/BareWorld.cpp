@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <unordered_map>
 
 namespace sm {
 
@@ -52,6 +53,45 @@ std::unique_ptr<btRigidBody> CopyBody(const btRigidBody& from) {
     return to;
 }
 
+/// A copied vehicle's suspension rays, cast into the copy with the chassis's filter of when
+/// it was copied.
+class BareWheelRaycaster final : public btVehicleRaycaster {
+public:
+    BareWheelRaycaster(const btCollisionWorld& world, const btRigidBody& chassis)
+        : world_(world), chassis_(chassis.getUserIndex()),
+          group_(chassis.getBroadphaseHandle()->m_collisionFilterGroup),
+          mask_(chassis.getBroadphaseHandle()->m_collisionFilterMask) {}
+    void* castRay(const btVector3& from, const btVector3& to,
+                  btVehicleRaycasterResult& result) override {
+        return CastWheelRay(world_, chassis_, group_, mask_, from, to, result);
+    }
+
+private:
+    const btCollisionWorld& world_;
+    int chassis_, group_, mask_;
+};
+
+/// A vehicle of ours on `chassis`, the copy of its body, with its wheels as they are.
+struct BareVehicle {
+    BareWheelRaycaster raycaster;
+    btRaycastVehicle vehicle;
+
+    BareVehicle(const btCollisionWorld& world, const btRaycastVehicle& from, btRigidBody& chassis)
+        : raycaster(world, chassis),
+          vehicle(btRaycastVehicle::btVehicleTuning(), &chassis, &raycaster) {
+        vehicle.setCoordinateSystem(from.getRightAxis(), from.getUpAxis(), from.getForwardAxis());
+        btRaycastVehicle::btVehicleTuning tuning;
+        for (int i = 0; i < from.getNumWheels(); ++i) {
+            const btWheelInfo& w = from.getWheelInfo(i);
+            vehicle.addWheel(w.m_chassisConnectionPointCS, w.m_wheelDirectionCS, w.m_wheelAxleCS,
+                             w.m_suspensionRestLength1, w.m_wheelsRadius, tuning,
+                             w.m_bIsFrontWheel) = w;
+            // What it stood on is found again by the copy's first ray.
+            vehicle.getWheelInfo(i).m_raycastInfo.m_groundObject = nullptr;
+        }
+    }
+};
+
 } // namespace
 
 std::vector<double> PhysicsWorld::BareStepTimesMs(float dt, int warmUp, int steps) const {
@@ -67,6 +107,7 @@ std::vector<double> PhysicsWorld::BareStepTimesMs(float dt, int warmUp, int step
     bare.setForceUpdateAllAabbs(false);
 
     std::vector<std::unique_ptr<btCollisionObject>> copies;
+    std::unordered_map<const btRigidBody*, btRigidBody*> copied;
     const btCollisionObjectArray& objects = w.world->getCollisionObjectArray();
     copies.reserve(size_t(objects.size()));
     for (int i = 0; i < objects.size(); ++i) {
@@ -81,6 +122,7 @@ std::vector<double> PhysicsWorld::BareStepTimesMs(float dt, int warmUp, int step
             // Added with its flags, a frozen body goes in among the static ones, as ours are
             // treated; the world re-activates added bodies, so their states are put back.
             copy->forceActivationState(body->getActivationState());
+            copied[body] = copy.get();
             copies.push_back(std::move(copy));
         } else {
             auto copy = std::make_unique<btCollisionObject>();
@@ -91,6 +133,19 @@ std::vector<double> PhysicsWorld::BareStepTimesMs(float dt, int warmUp, int step
                                     proxy.m_collisionFilterMask);
             copies.push_back(std::move(copy));
         }
+    }
+
+    // The traffic's suspension rays are cast inside the library's step: the copy casts them too.
+    std::vector<std::unique_ptr<BareVehicle>> vehicles;
+    for (uint32_t i = 0; i < w.bodies.Capacity(); ++i) {
+        if (!w.bodies.IsLive(i) || !w.bodies[i].vehicle || !w.bodies[i].vehicle->inWorld)
+            continue;
+        const auto chassis = copied.find(w.bodies[i].rigid.get());
+        if (chassis == copied.end())
+            continue;
+        vehicles.push_back(
+            std::make_unique<BareVehicle>(bare, *w.bodies[i].vehicle->vehicle, *chassis->second));
+        bare.addAction(&vehicles.back()->vehicle);
     }
 
     for (int i = 0; i < warmUp; ++i)
@@ -105,6 +160,8 @@ std::vector<double> PhysicsWorld::BareStepTimesMs(float dt, int warmUp, int step
                 .count());
     }
 
+    for (auto& vehicle : vehicles)
+        bare.removeAction(&vehicle->vehicle);
     for (auto& copy : copies) {
         if (btRigidBody* body = btRigidBody::upcast(copy.get()))
             bare.removeRigidBody(body);

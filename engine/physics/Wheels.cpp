@@ -10,8 +10,9 @@ namespace sm {
 
 using namespace physics;
 
-void* WheelRaycaster::castRay(const btVector3& from, const btVector3& to,
-                              btVehicleRaycasterResult& result) {
+void* physics::CastWheelRay(const btCollisionWorld& world, int chassis, int group, int mask,
+                            const btVector3& from, const btVector3& to,
+                            btVehicleRaycaster::btVehicleRaycasterResult& result) {
     struct Closest final : btCollisionWorld::ClosestRayResultCallback {
         int body;
         Closest(const btVector3& a, const btVector3& b, int self)
@@ -22,17 +23,23 @@ void* WheelRaycaster::castRay(const btVector3& from, const btVector3& to,
                    !(o->getUserIndex3() & kTrigger);
         }
     };
-    const BodyRecord& chassis = world_.bodies[body_];
-    Closest closest(from, to, static_cast<int>(body_));
-    closest.m_collisionFilterGroup = world_.FilterGroup(chassis.layers);
-    closest.m_collisionFilterMask = world_.FilterMask(chassis.layers);
-    world_.world->rayTest(from, to, closest);
+    Closest closest(from, to, chassis);
+    closest.m_collisionFilterGroup = group;
+    closest.m_collisionFilterMask = mask;
+    world.rayTest(from, to, closest);
     if (!closest.hasHit())
         return nullptr;
     result.m_hitPointInWorld = closest.m_hitPointWorld;
     result.m_hitNormalInWorld = closest.m_hitNormalWorld.normalized();
     result.m_distFraction = closest.m_closestHitFraction;
     return const_cast<btCollisionObject*>(closest.m_collisionObject);
+}
+
+void* WheelRaycaster::castRay(const btVector3& from, const btVector3& to,
+                              btVehicleRaycasterResult& result) {
+    const BodyRecord& chassis = world_.bodies[body_];
+    return CastWheelRay(*world_.world, static_cast<int>(body_), world_.FilterGroup(chassis.layers),
+                        world_.FilterMask(chassis.layers), from, to, result);
 }
 
 void PhysicsWorld::Impl::AddVehicleToWorld(BodyRecord& body) {

@@ -4,41 +4,16 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
-
 namespace sm {
 namespace {
 
-struct Car {
-    BodyId body;
-    std::array<WheelId, 4> wheels;
-};
-
-Car MakeCar(PhysicsWorld& world) {
-    Car car;
-    BodyDesc desc;
-    desc.pose.position = {0, 1, 0};
-    desc.mass = 10;
-    car.body = world.CreateBody(desc);
-    world.AddCollider(car.body, ColliderDesc::Box(Vec3(0), {1.6f, 0.5f, 3.5f}));
-    world.SetCenterOfMass(car.body, {0, -0.2f, 0});
-    int i = 0;
-    for (float z : {1.3f, -1.3f}) {
-        for (float x : {-0.8f, 0.8f}) {
-            WheelDesc wheel;
-            wheel.position = {x, -0.2f, z};
-            wheel.radius = 0.35f;
-            wheel.steers = z > 0;
-            car.wheels[i++] = world.AddWheel(car.body, wheel);
-        }
-    }
-    return car;
-}
+using test::AddCar;
+using test::Car;
 
 TEST(Wheel, ACarRestsOnItsWheelsAndDrivesForwardUnderMotorTorque) {
     PhysicsWorld world;
     test::AddGround(world);
-    const Car car = MakeCar(world);
+    const Car car = AddCar(world);
     test::StepFor(world, 2);
     const Pose resting = world.GetPose(car.body);
     EXPECT_GT(resting.position.y, 0.5f) << "held up by the suspension, not lying on its box";
@@ -64,7 +39,7 @@ TEST(Wheel, ACarRestsOnItsWheelsAndDrivesForwardUnderMotorTorque) {
 TEST(Wheel, SteeringTurnsTowardsPositiveX) {
     PhysicsWorld world;
     test::AddGround(world);
-    const Car car = MakeCar(world);
+    const Car car = AddCar(world);
     for (WheelId w : car.wheels)
         world.SetMotorTorque(w, 10);
     world.SetSteerAngle(car.wheels[0], 20);

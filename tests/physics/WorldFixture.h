@@ -1,9 +1,10 @@
 #pragma once
-// Small helpers for tests against a real world: bodies of one box or sphere, a ground slab,
-// and stepping at the game's fixed 0.02 s.
+// Small helpers for tests against a real world: bodies of one box or sphere, a ground slab, a
+// car on wheels, and stepping at the game's fixed 0.02 s.
 
 #include "engine/physics/PhysicsWorld.h"
 
+#include <array>
 #include <functional>
 
 namespace sm::test {
@@ -43,6 +44,33 @@ inline ColliderId AddGround(PhysicsWorld& world, int layer = 0, uint64_t userDat
     ground.layer = layer;
     ground.userData = userData;
     return world.CreateStatic(ground);
+}
+
+/// A 10 kg box on four wheel colliders, standing at the origin facing +z (front wheels steer).
+struct Car {
+    BodyId body;
+    std::array<WheelId, 4> wheels;
+};
+
+inline Car AddCar(PhysicsWorld& world, const Vec3& position = {0, 1, 0}) {
+    Car car;
+    BodyDesc desc;
+    desc.pose.position = position;
+    desc.mass = 10;
+    car.body = world.CreateBody(desc);
+    world.AddCollider(car.body, ColliderDesc::Box(Vec3(0), {1.6f, 0.5f, 3.5f}));
+    world.SetCenterOfMass(car.body, {0, -0.2f, 0});
+    int i = 0;
+    for (float z : {1.3f, -1.3f}) {
+        for (float x : {-0.8f, 0.8f}) {
+            WheelDesc wheel;
+            wheel.position = {x, -0.2f, z};
+            wheel.radius = 0.35f;
+            wheel.steers = z > 0;
+            car.wheels[i++] = world.AddWheel(car.body, wheel);
+        }
+    }
+    return car;
 }
 
 /// Steps `seconds` of fixed steps, calling `each` (if given) before every step.

@@ -83,8 +83,13 @@ struct ColliderRecord {
     btTransform LocalShapeTransform() const { return ToBt(desc.local) * shapeFrame; }
 };
 
-/// Casts a wheel's suspension ray against what the chassis collides with, never the chassis
-/// itself nor triggers.
+/// The nearest hit of a wheel's suspension ray in `world` among what passes the chassis's
+/// filter `group` and `mask`, never the chassis itself (user index `chassis`) nor triggers.
+void* CastWheelRay(const btCollisionWorld& world, int chassis, int group, int mask,
+                   const btVector3& from, const btVector3& to,
+                   btVehicleRaycaster::btVehicleRaycasterResult& result);
+
+/// Casts a wheel's suspension ray against what the chassis collides with (CastWheelRay).
 class WheelRaycaster final : public btVehicleRaycaster {
 public:
     WheelRaycaster(const PhysicsWorld::Impl& world, uint32_t body) : world_(world), body_(body) {}
